@@ -194,7 +194,9 @@ void RetryHeld() {
 namespace {
 
 bool PostOwn(int length, const char* text, bool immediate, bool creation = false, bool copy = false) {
-  NetMessage message{std::string(text, static_cast<size_t>(length)), kNoAddress, nullptr};
+  NetMessage message;
+  message.body = std::string(text, static_cast<size_t>(length));
+  message.fromAddress = kNoAddress;
   message.immediate = immediate;
   message.creation = creation;
   message.copy = copy;
@@ -400,7 +402,8 @@ void PassOnReplayedBlocks() {
 
 void RetryHeldBlocksLater() {
   if (HeldBlockCount() == 0 || !Network().mainWindow) return;
-  NetMessage retry{std::string(), kNoAddress, nullptr};
+  NetMessage retry;
+  retry.fromAddress = kNoAddress;
   retry.retryHeld = true;
   platform::PostOwned(Network().mainWindow, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(retry)));
 }

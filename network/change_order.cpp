@@ -49,6 +49,10 @@ struct Versions {
   // The bib it asked for (its creation's or its latest move's) where it stands under
   // another (a clash bib); 0: the bib it stands under.
   int asked = 0;
+  // A leg of a relay team: the identity of the team it was made in (its creation, or the
+  // mark of its place in the file), which it goes with wherever a clash puts the team;
+  // 0: not known (an older peer's leg, or one read from the file).
+  uint64_t team = 0;
   std::vector<std::pair<std::string, uint64_t>> fields;
 
   // Whether a change made on the competitor of creation `of` is of this one.
@@ -209,6 +213,8 @@ struct OrderState {
   // is placed, checked when looked up (a key may hold another since).
   std::unordered_map<uint64_t, std::vector<uint64_t>> placed;
   std::unordered_map<std::string, std::vector<std::string>> cameFrom;
+  // A team's identity -> the entries of the legs made in it (Versions::team).
+  std::unordered_map<uint64_t, std::vector<uint64_t>> legsOf;
   // While a received change is decided: the moves made here and not sent yet (KeptMoves).
   const std::unordered_map<std::string, std::string>* kept = nullptr;
 };
@@ -473,6 +479,7 @@ void NotePlaced(OrderState& o, const std::string& key) {
     AddKey(o.cameFrom[v.origin], key);
     if (v.FromFile()) note(o.placed[FileHash(v.origin)]);
   }
+  if (v.team) note(o.legsOf[v.team]);
   NoteAsked(o, key);
 }
 
@@ -634,6 +641,97 @@ std::string FindIncarnation(const OrderState& o, uint64_t of, const std::string&
 // The named competitor is not here: whether it was deleted (0: not known to be).
 uint64_t DeletionOfNamed(const OrderState& o, uint64_t of, const Target& t);
 
+// How many clash bibs (ClashBib, one after another) lead from `asked` to `worn`: 0 the
+// same bib, -1 none.
+int ClashHops(int asked, int worn) {
+  for (int hops = 0, bib = asked; hops < 1000; ++hops, bib = ClashBib(bib))
+    if (bib == worn) return hops;
+  return -1;
+}
+int ClashBibAfter(int bib, int hops) {
+  for (int k = 0; k < hops; ++k) bib = ClashBib(bib);
+  return bib;
+}
+
+// Whether the class of `code` is a relay class (its teams have legs).
+bool RelayClass(const std::string& code) {
+  const int cls = FindClassByCode(code);
+  return cls >= 1 && ClassAt(cls).legs != 0;
+}
+
+// The bib the one at `key` asks: the one he wears unless a clash put him elsewhere.
+int AskedAt(const OrderState& o, const std::string& key) {
+  const auto at = o.competitors.find(key);
+  return at != o.competitors.end() && at->second.asked ? at->second.asked : TargetAt(key).bib;
+}
+
+// A leg of a relay team as it stands: its record, where it is, the bib it asks.
+struct Leg {
+  int index = -1;
+  std::string key;
+  int asked = 0;
+};
+
+// The legs of the team whose record is at `teamKey` (leg 0): those made in it (they name
+// it on their creation) and those the table ties to it by its team number (read from the
+// file with it). A team goes to a clash bib with its legs, each to the clash bib of the
+// bib it asks as many steps on as the team (ClashHops), so that a team's legs are found
+// by the team, never taken for another team's given the same bibs.
+// `index`: the team's record, where two are held under its key (-1: the one found there).
+std::vector<Leg> LegsOfTeam(const OrderState& o, const std::string& teamKey, int index = -1) {
+  std::vector<Leg> out;
+  const int team = TargetAt(teamKey).leg != 0 ? -1 : index >= 0 ? index : CompetitorIndex(TargetAt(teamKey));
+  if (team < 0 || !RelayClass(TargetAt(teamKey).code)) return out;
+  const auto add = [&o, &out](int index) {
+    const Competitor& c = CompetitorAt(index);
+    if (c.leg == 0 || c.classIndex < 1) return;
+    if (std::any_of(out.begin(), out.end(), [index](const Leg& l) { return l.index == index; })) return;
+    const std::string key = CompetitorKey(Trimmed(std::string_view(ClassAt(c.classIndex).code.data(), 6)), c.bib, c.leg);
+    out.push_back({index, key, AskedAt(o, key)});
+  };
+  const auto held = o.competitors.find(teamKey);
+  if (held != o.competitors.end()) {
+    std::vector<uint64_t> identities;
+    for (const uint64_t made : held->second.creations)
+      if (made) identities.push_back(made);
+    if (held->second.FromFile()) identities.push_back(FileHash(FilePlace(held->second, teamKey)));
+    for (const uint64_t identity : identities) {
+      const auto legs = o.legsOf.find(identity);
+      if (legs == o.legsOf.end()) continue;
+      for (const uint64_t entry : legs->second) {
+        const std::string key = o.competitors.WearerOf(entry);
+        if (key.empty()) continue;
+        const int index = CompetitorIndex(TargetAt(key));
+        if (index >= 0) add(index);
+      }
+    }
+  }
+  if (TeamNumber(CompetitorAt(team)) != 0) {
+    std::vector<uint16_t> members(64);
+    const int n = CollectTeamMembers(team, members);
+    for (int k = 0; k < n && members[static_cast<size_t>(k)] != kEndOfMembers; ++k)
+      if (members[static_cast<size_t>(k)] != team) add(members[static_cast<size_t>(k)]);
+  }
+  return out;
+}
+
+// How many clash bibs on from the bib it asks the team of the leg at `key` stands: where
+// it is known by the team it was made in, else by the team number of its record; 0 none.
+int TeamHopsOfLeg(const OrderState& o, const std::string& key) {
+  const Target t = TargetAt(key);
+  std::string teamAt;
+  const auto at = o.competitors.find(key);
+  if (at != o.competitors.end() && at->second.team) {
+    teamAt = FindIncarnation(o, at->second.team, CompetitorKey(t.code, t.bib, 0));
+  } else if (const int leg = CompetitorIndex(t); leg >= 0 && TeamNumber(CompetitorAt(leg)) != 0) {
+    const int team = FindTeamRecordByNumber(TeamNumber(CompetitorAt(leg)));
+    if (team >= 0 && team != leg && CompetitorAt(team).classIndex >= 1)
+      teamAt = CompetitorKey(Trimmed(std::string_view(ClassAt(CompetitorAt(team).classIndex).code.data(), 6)),
+                             CompetitorAt(team).bib, 0);
+  }
+  return teamAt.empty() ? 0 : std::max(ClashHops(AskedAt(o, teamAt), TargetAt(teamAt).bib), 0);
+}
+
 // A competitor taken away from `key` by a clash, made before `before`: the latest such.
 std::string FindMovedAway(const OrderState& o, const std::string& key, uint64_t before) {
   std::string found;
@@ -773,6 +871,12 @@ struct Decision {
   Target settled;
   // A creation: the bib it asked for (where it went to a clash bib, it still asks it).
   int askedBib = 0;
+  // A leg's creation: the team it was made in (0 none), and whether it was taken to where
+  // that team stands already.
+  uint64_t team = 0;
+  bool legPlaced = false;
+  // A leg's move taken on with its team to a clash bib: the bib it asked (0 none).
+  int legAsked = 0;
 };
 
 void Raise(OrderState& o, uint32_t clock) { o.clock = std::max(o.clock, clock); }
@@ -885,7 +989,8 @@ void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<s
 // there later (by the stamp of the move that brought him; one never moved, 0) keeps the
 // bib, and the other goes to its clash bib, as two new entrants given one bib do. So every
 // workstation ends alike whichever of the two moves came first, and a change by the bib
-// lands on the same one everywhere. Called under the lock, once the move stands.
+// lands on the same one everywhere. A team steps aside with its legs (SettleBib), whose
+// own moves then follow it (MoveLegWithTeam). Called under the lock, once the move stands.
 void OntoHeldBib(const OrderState& o, Decision& d) {
   const Target& t = d.target;
   if (t.kind != Target::Move || d.verdict != Verdict::Apply || t.leg != 0 || d.record.size() < 19) return;
@@ -893,9 +998,7 @@ void OntoHeldBib(const OrderState& o, Decision& d) {
   const int bib = IntegerAt(d.record, 18);
   const int cls = FindClassByCode(code);
   const std::string to = CompetitorKey(code, bib, 0);
-  if (bib < 1 || to == t.Key() || cls < 1 || ClassAt(cls).legs != 0 ||
-      CompetitorIndex(TargetAt(to)) < 0)
-    return;
+  if (bib < 1 || to == t.Key() || cls < 1 || CompetitorIndex(TargetAt(to)) < 0) return;
   // Brought there by a move made here and not sent yet (a draw still open), which is
   // stamped later than this: the move waits for it and is decided by it then.
   if (o.kept && std::any_of(o.kept->begin(), o.kept->end(), [&to](const auto& move) { return move.second == to; })) {
@@ -907,6 +1010,23 @@ void OntoHeldBib(const OrderState& o, Decision& d) {
   d.clash = true;
   d.clashOf = to;
   d.moveAway = to;
+}
+
+// A move of a leg whose team a clash put under a clash bib: the leg goes as many clash bibs
+// on from the bib it was moved to as its team stands from the bib it asks, and asks that
+// bib, so that it stays with its team whichever came first.
+void MoveLegWithTeam(const OrderState& o, Decision& d) {
+  const Target& t = d.target;
+  if (t.kind != Target::Move || t.leg == 0 || d.verdict != Verdict::Apply || d.record.size() < 23 ||
+      !RelayClass(t.code))
+    return;
+  const int hops = TeamHopsOfLeg(o, t.Key());
+  const int asked = IntegerAt(d.record, 18);
+  if (hops <= 0 || asked < 1) return;
+  char bib[16];
+  snprintf(bib, sizeof bib, "%05d", ClashBibAfter(asked, hops));
+  d.record.replace(18, 5, bib);
+  d.legAsked = asked;
 }
 
 // A step of deciding a record: done, or the record forwarded to where its competitor
@@ -1016,20 +1136,35 @@ Step DecideDeletion(const OrderState& o, Decision& d, const ChangeStamp& stamp, 
   return Step::Done;
 }
 
+// Whether two team identities are one team: the same, or held by one team here (the
+// same team made at two desks, one competitor).
+bool SameTeam(const OrderState& o, uint64_t a, uint64_t b, const Target& t) {
+  if (a == b) return true;
+  const std::string hint = CompetitorKey(t.code, t.bib, 0);
+  const std::string at = FindIncarnation(o, a, hint);
+  return !at.empty() && at == FindIncarnation(o, b, hint);
+}
+
 // Whether the one held under the bib a creation (`record`, made at `s`) names is the one
-// it makes: he, or the same entrant made at another workstation (of his name; in a relay
-// class, the one team), not another given the bib at once.
-bool SameEntrantHeld(const OrderState& o, const Target& t, std::string_view record, uint64_t s) {
+// it makes: he, or the same entrant made at another workstation (of his name; a team as
+// an individual), not another given the bib at once. A leg is of the team it was made in
+// (`team`, 0 not known): the leg held is the same leg where it is of that team.
+bool SameEntrantHeld(const OrderState& o, const Target& t, std::string_view record, uint64_t s, uint64_t team = 0) {
   const int index = CompetitorIndex(t);
   if (index < 0) return false;
   const auto at = o.competitors.find(t.Key());
   if (at != o.competitors.end() && at->second.Holds(s)) return true;
+  if (t.leg != 0) return team == 0 || at == o.competitors.end() || at->second.team == 0 || SameTeam(o, team, at->second.team, t);
   const uint32_t heldName = at != o.competitors.end() && at->second.name
                                 ? at->second.name
                                 : NameHash(std::string_view(CompetitorAt(index).name.data(), 32));
   const uint32_t name = CreationName(record);
-  const int cls = FindClassByCode(t.code);
-  return !(heldName && name && heldName != name && t.leg == 0 && ClassAt(cls).legs == 0);
+  return !(heldName && name && heldName != name);
+}
+
+// The team a leg's creation names (its G mark), 0: none (not a leg, or an older peer's).
+uint64_t TeamNamed(const ChangeStamp& stamp, const Target& t) {
+  return stamp.creation && stamp.ofKnown && t.kind == Target::Competitor && t.leg > 0 ? stamp.of : 0;
 }
 
 // A change of a competitor's field, his creation or a move: where the one it names is,
@@ -1039,12 +1174,35 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
   const Target& t = d.target;
   const std::string key = t.Key();
   const bool here = CompetitorIndex(t) >= 0;
+  const uint64_t team = TeamNamed(stamp, t);
+  // A leg made in a team goes where its team stands: under the bib it asks, or, where a
+  // clash put the team under a clash bib, as many clash bibs on from its own. It waits
+  // for its team, and goes with it where a deletion took it.
+  if (team && !d.legPlaced) {
+    d.legPlaced = true;
+    d.team = team;
+    const std::string teamAt = FindIncarnation(o, team, CompetitorKey(t.code, t.bib, 0));
+    if (teamAt.empty()) {
+      if (DeletionOfNamed(o, team, t)) {
+        d.verdict = Verdict::Deleted;
+        d.takes = {s};
+      } else {
+        d.verdict = Verdict::Wait;
+      }
+      return Step::Done;
+    }
+    const int hops = ClashHops(AskedAt(o, teamAt), TargetAt(teamAt).bib);
+    if (hops > 0) {
+      d.record = Forwarded(d.record, CompetitorKey(t.code, ClashBibAfter(t.bib, hops), t.leg));
+      return Step::Forwarded;
+    }
+  }
   // A creation of one a deletion took (it came again, or after the deletion): he is not
   // made anew.
   if (stamp.creation && DeletionMark(o, s) && FindIncarnation(o, s, key).empty()) {
     d.verdict = Verdict::Deleted;
     d.markedOut = DeletionMark(o, s);
-    d.sameEntrant = SameEntrantHeld(o, t, d.record, s);
+    d.sameEntrant = SameEntrantHeld(o, t, d.record, s, team);
     return Step::Done;
   }
   // The competitor it was made on: where a move or a clash took it, or, where
@@ -1091,7 +1249,7 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
         return Step::Forwarded;
       }
     }
-    if (!SameEntrantHeld(o, t, d.record, s)) {
+    if (!SameEntrantHeld(o, t, d.record, s, team)) {
       // Another new entrant was given the bib at another workstation at once (or
       // one read from the file here that the maker had deleted): both stay, the
       // one made later under the bib.
@@ -1141,25 +1299,16 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
         d.verdict = Verdict::Deleted;
         return Step::Done;
       }
+      // A leg made in a team went with its team, not by the deletions of its bib.
+      if (d.team) return Step::Done;
       const auto taken = o.deletedMade.find(BibKey(t.code, t.bib));
       const uint32_t name = CreationName(d.record);
       if (s >= deleted || taken == o.deletedMade.end() || (taken->second.first != s && !name)) return Step::Done;
       // Made before a deletion of the bib that took another entrant. Of his name: the
       // same entrant made at two (one competitor), gone with him. Of another name: he
-      // stays and asks the bib as he did. A relay team is the one competitor: one made
-      // before the one deleted went to its clash bib, one made after went with it.
-      const int cls = FindClassByCode(t.code);
-      const bool relay = cls >= 0 && ClassAt(cls).legs != 0;
-      if (taken->second.first == s || taken->second.second == name ||
-          (t.leg == 0 && relay && taken->second.first < s)) {
-        d.verdict = Verdict::Deleted;
-        return Step::Done;
-      }
-      if (t.leg != 0 || !relay) return Step::Done;
-      d.clash = true;
-      if (d.clashOf.empty()) d.clashOf = key;
-      d.record = Forwarded(d.record, ClashKey(key));
-      return Step::Forwarded;
+      // stays and asks the bib as he did. A team is an entrant as any other.
+      if (taken->second.first == s || taken->second.second == name) d.verdict = Verdict::Deleted;
+      return Step::Done;
     }
     // An older peer's change, naming none: one made before the bib's deletion was of
     // the one it took; one made after it waits for the one made again.
@@ -1171,6 +1320,7 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
   if (setsFlags) d.keepFlags |= kFlagHasComment;
   const auto at = o.competitors.find(key);
   if (at == o.competitors.end()) {
+    MoveLegWithTeam(o, d);
     OntoHeldBib(o, d);
     return Step::Done;
   }
@@ -1181,6 +1331,7 @@ Step DecideCompetitor(const OrderState& o, Decision& d, const ChangeStamp& stamp
     return Step::Done;
   }
   if (!WeighFields(v, d, s)) return Step::Done;
+  MoveLegWithTeam(o, d);
   OntoHeldBib(o, d);
   return Step::Done;
 }
@@ -1250,6 +1401,7 @@ std::string Hex(uint64_t v) {
 //   v <competitor> <competitor>     a clash moved the first to the second
 //   m <competitor> <competitor> <stamp>  the competitor was moved there
 //   q <competitor> <bib>            the bib it asks, where it stands under a clash bib
+//   t <leg> <identity>              the team a leg was made in (hex)
 //   n <competitor> <name>           the name its latest creation gave it (hex hash)
 //   o <competitor> <competitor>     a clash or a move took it there from the second
 //                                   (for one read from the file: its place there)
@@ -1282,6 +1434,10 @@ void ApplyLine(OrderState& o, const std::string& line) {
     if (moved.origin.empty()) moved.origin = from;
     if (moved.asked == 0 && TargetAt(from).bib > 0) moved.asked = TargetAt(from).bib;
     NotePlaced(o, to);
+    return;
+  } else if (words.size() == 3 && words[0] == "t") {
+    o.competitors[Unword(words[1])].team = order(words[2]);
+    NotePlaced(o, Unword(words[1]));
     return;
   } else if (words.size() == 3 && words[0] == "q") {
     const std::string key = Unword(words[1]);
@@ -1370,9 +1526,11 @@ std::string SettledLines(const Decision& d) {
       if (d.stamp.creation) out += "c " + key + " " + s + "\n";
       if (d.stamp.creation && CreationName(d.record)) out += "n " + key + " " + Hex(CreationName(d.record)) + "\n";
       if (d.stamp.creation && t.bib < 0 && d.askedBib > 0) out += "q " + key + " " + std::to_string(d.askedBib) + "\n";
+      if (d.stamp.creation && d.team) out += "t " + key + " " + Hex(d.team) + "\n";
       if (t.kind == Target::Move) {
         const std::string to = CompetitorKey(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18), t.leg);
         out += "m " + key + " " + Word(to) + " " + s + "\n";
+        if (d.legAsked) out += "q " + Word(to) + " " + std::to_string(d.legAsked) + "\n";
         // One read from the file keeps the place it had there (called under the lock).
         const auto held = Order().competitors.find(t.Key());
         if (held == Order().competitors.end() || (held->second.FromFile() && held->second.origin.empty()))
@@ -1563,6 +1721,26 @@ bool ApplyDecided(const Decision& d, const std::function<void(std::string&)>& ap
   return hooks.unapplied == before;
 }
 
+// One record moved by settling a bib: a team (or an individual) and each leg of a team.
+struct Placing {
+  int index = 0;
+  std::string from, to;
+  int asked = 0;  // the bib it asks (0: the one it goes to)
+  uint64_t entry = 0;
+};
+
+// Where the legs of a team go when the team goes `hops` clash bibs on from the bib it
+// asks (0: back to it): each as many on from the bib it asks. A leg whose place there is
+// held by a record that does not move stays where it is.
+void PlaceLegs(const std::vector<Leg>& legs, int hops, std::vector<Placing>* out) {
+  if (hops < 0) return;
+  for (const Leg& leg : legs) {
+    const Target t = TargetAt(leg.key);
+    const int bib = ClashBibAfter(leg.asked, hops);
+    out->push_back({leg.index, leg.key, CompetitorKey(t.code, bib, t.leg), bib == leg.asked ? 0 : leg.asked, 0});
+  }
+}
+
 // The competitor at `from` goes to `to`; of two there, the one whose bib was set later
 // (his creation or the move that brought him, as who wears a bib says) stays and the
 // other goes on to its own clash bib, so that every workstation ends with them in that
@@ -1596,14 +1774,13 @@ std::string PlaceAt(const std::string& from, const std::string& to, int depth, i
   return to;
 }
 
-// The competitor at `key` (`index`: of two there, that one) makes room for a later new
-// one under its bib. Where it went. One moved so for a change made here is journaled as
-// the change is: a received one is decided again from its block at the next open.
-std::string MoveToClashBib(const std::string& key, int index = -1, bool journal = false) {
-  std::string lines;
-  const std::string to = PlaceAt(key, ClashKey(key), 0, index, &lines);
-  if (journal) JournalChangeOrder(lines);
-  return to;
+// The legs of a team that went `hops` clash bibs on from the bib it asks go with it, each
+// to a place nobody holds (PlaceLegs).
+void PlaceLegsAt(const std::vector<Leg>& legs, int hops, std::string* lines) {
+  std::vector<Placing> placings;
+  PlaceLegs(legs, hops, &placings);
+  for (const Placing& p : placings)
+    if (p.from != p.to && CompetitorIndex(TargetAt(p.to)) < 0) PlaceAt(p.from, p.to, 0, p.index, lines);
 }
 
 // At every workstation alike: which two were given one bib, and where the earlier went.
@@ -1679,40 +1856,44 @@ std::vector<int> PlacesFor(const std::vector<Asker>& askers, int cls, int bib) {
 std::vector<std::string> SettleBib(const std::string& code, int bib) {
   std::vector<std::string> told;
   const int cls = FindClassByCode(code);
-  if (bib < 1 || cls < 1 || ClassAt(cls).legs != 0) return told;
+  if (bib < 1 || cls < 1) return told;
   OrderState& o = Order();
   std::vector<Asker> askers;
   std::vector<int> places;
+  std::vector<Placing> moving;
   {
     std::lock_guard<std::mutex> guard(o.lock);
     askers = AskersOf(o, cls, code, bib);
     places = PlacesFor(askers, cls, bib);
-    // Each keeps his own entry, all at once (two may change places): every bib left is
-    // let go first, then each is worn anew.
-    std::vector<std::pair<std::string, uint64_t>> moving;
     for (size_t k = 0; k < askers.size(); ++k) {
       if (askers[k].shown == places[k]) continue;
       const std::string from = CompetitorKey(code, askers[k].shown, 0);
-      moving.emplace_back(from, o.competitors.Release(from));
+      const std::vector<Leg> legs = LegsOfTeam(o, from);
+      moving.push_back({askers[k].index, from, CompetitorKey(code, places[k], 0), places[k] == bib ? 0 : bib, 0});
+      PlaceLegs(legs, ClashHops(bib, places[k]), &moving);
     }
-    size_t next = 0;
-    for (size_t k = 0; k < askers.size(); ++k) {
-      if (askers[k].shown == places[k]) continue;
-      const auto& [from, entry] = moving[next++];
-      const std::string key = CompetitorKey(code, places[k], 0);
-      o.competitors.Bind(key, entry);
-      Versions& v = o.competitors[key];
-      if (v.origin.empty() && askers[k].shown > 0) v.origin = from;
-      v.asked = places[k] == bib ? 0 : bib;
-      NotePlaced(o, key);
+    // A leg goes only where nothing that stays is held.
+    std::erase_if(moving, [&moving](const Placing& p) {
+      if (p.from == p.to) return true;
+      const int held = CompetitorIndex(TargetAt(p.to));
+      return held >= 0 && std::none_of(moving.begin(), moving.end(), [held](const Placing& q) { return q.index == held; });
+    });
+    // Each keeps his own entry, all at once (two may change places): every bib left is
+    // let go first, then each is worn anew.
+    for (Placing& p : moving) p.entry = o.competitors.Release(p.from);
+    for (const Placing& p : moving) {
+      o.competitors.Bind(p.to, p.entry);
+      Versions& v = o.competitors[p.to];
+      if (v.origin.empty() && TargetAt(p.from).bib > 0) v.origin = p.from;
+      v.asked = p.asked;
+      NotePlaced(o, p.to);
     }
   }
-  for (size_t k = 0; k < askers.size(); ++k) {
-    if (askers[k].shown == places[k]) continue;
-    CompetitorAt(askers[k].index).bib = static_cast<int16_t>(places[k]);
-    KeepCompetitorKey(askers[k].index);
-    MarkFollowsComments(askers[k].index);
-    TakeCompetitorAsKnown(askers[k].index);
+  for (const Placing& p : moving) {
+    CompetitorAt(p.index).bib = static_cast<int16_t>(TargetAt(p.to).bib);
+    KeepCompetitorKey(p.index);
+    MarkFollowsComments(p.index);
+    TakeCompetitorAsKnown(p.index);
   }
   for (size_t k = 1; k < askers.size(); ++k)
     if (askers[k].shown != places[k] && askers[k].shown >= 0) {
@@ -1751,11 +1932,25 @@ std::vector<std::string> SettleBibs(const std::vector<std::pair<std::string, int
 // The competitor at `key` steps aside for a received change that brings another there:
 // to the first clash bib of its chain nobody holds. Where it went. Who of them wears the
 // bib is worked out after (SettleBib).
-std::string StepAside(const std::string& key) {
+// `index`: of two held under `key`, that one (-1: the one found there). `journal`: for a
+// change made here, the step is kept in the journal as the change is.
+std::string StepAside(const std::string& key, int index = -1, bool journal = false) {
   std::string to = ClashKey(key);
   for (int hops = 0; hops < 999 && CompetitorIndex(TargetAt(to)) >= 0; ++hops) to = ClashKey(to);
+  std::vector<Leg> legs;
+  int asked = 0;
+  {
+    OrderState& o = Order();
+    const std::lock_guard<std::mutex> guard(o.lock);
+    legs = LegsOfTeam(o, key, index);
+    asked = AskedAt(o, key);
+  }
   std::string lines;
-  return PlaceAt(key, to, 0, -1, &lines);
+  const std::string went = PlaceAt(key, to, 0, index, &lines);
+  // A team steps aside with its legs.
+  if (!went.empty()) PlaceLegsAt(legs, ClashHops(asked, TargetAt(went).bib), &lines);
+  if (journal) JournalChangeOrder(lines);
+  return went;
 }
 
 // A new entrant's creation kept out by his deletion's mark. Where he came first, the same
@@ -1770,7 +1965,7 @@ void TakeSameEntrant(OrderState& o, const Decision& d, const std::function<void(
     const std::lock_guard<std::mutex> guard(o.lock);
     const uint32_t name = CreationName(d.record);
     const std::string bib = Word(BibKey(t.code, t.bib));
-    if (name && d.markedOut >= DeletedAt(o, t.code, t.bib))
+    if (name && !d.team && d.markedOut >= DeletedAt(o, t.code, t.bib))
       ApplyLines(o, "e " + bib + " " + Hex(d.markedOut) + "\nx " + bib + " " + Hex(d.stamp.Order()) + " " +
                         Hex(name) + "\n");
     if (!d.sameEntrant || CompetitorIndex(t) < 0) return;
@@ -1782,6 +1977,28 @@ void TakeSameEntrant(OrderState& o, const Decision& d, const std::function<void(
   char record[16];
   snprintf(record, sizeof record, "D%-6.6s%04d", t.code.c_str(), t.bib);
   ApplyStampedInOrder(record, stamp, apply);
+}
+
+// The leg of a team a deletion took goes with it, at the deletion's stamp, and bears its
+// mark: as at the workstation that deleted the team, where every record of it went.
+void TakeLegWithTeam(OrderState& o, const Decision& team, const Leg& leg,
+                     const std::function<void(std::string&)>& apply) {
+  // Found before the team went: its record is found again by its key.
+  const Target t = TargetAt(leg.key);
+  if (CompetitorIndex(t) < 0) return;
+  char record[16];
+  snprintf(record, sizeof record, "D%-6.6s%04d", t.code.c_str(), t.bib);
+  Decision d;
+  d.stamp = team.stamp;
+  d.record = record;
+  d.target = TargetOf(record);
+  {
+    const std::lock_guard<std::mutex> guard(o.lock);
+    d.takes = TakenAt(o, t.code, t.bib, true);
+  }
+  if (!ApplyDecided(d, apply)) return;
+  const std::lock_guard<std::mutex> guard(o.lock);
+  ApplyLines(o, SettledLines(d));
 }
 
 // Everything but applying: the decision, its log line, and what stands after it.
@@ -1839,6 +2056,11 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
       AppendLog("Verkko: poistetun kilpailijan muutos ohitettu:", Shown(body).c_str());
       PostStatusText("Poistetun kilpailijan muutos ohitettu (ks. loki)", 4);
       if (d.markedOut) TakeSameEntrant(o, d, apply);
+      // A leg whose team a deletion took bears the mark too: its changes go with it.
+      if (!d.takes.empty()) {
+        const std::lock_guard<std::mutex> guard(o.lock);
+        ApplyLines(o, MarkLines(d));
+      }
       return;
     case Verdict::Marked: {
       // The one it names is not here: the mark keeps him out when he comes, and the
@@ -1856,12 +2078,19 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     }
     case Verdict::Apply: break;
   }
+  // A team's deletion takes its legs: those found with it before it goes.
+  std::vector<Leg> legs;
+  if (d.verdict == Verdict::Apply && d.target.kind == Target::Deletion && !d.target.wholeClass && d.stamp.ofKnown) {
+    std::lock_guard<std::mutex> guard(o.lock);
+    legs = LegsOfTeam(o, CompetitorKey(d.target.code, d.target.bib, 0));
+  }
   if (!ApplyDecided(d, apply)) return;
   ClearCommentOfDeletion(d);
   {
     std::lock_guard<std::mutex> guard(o.lock);
     ApplyLines(o, SettledLines(d));
   }
+  for (const Leg& leg : legs) TakeLegWithTeam(o, d, leg, apply);
   const std::vector<std::string> told = SettleBibs(touched);
   // The one the clash put under a clash bib, where he still stands, is told of (unless
   // settling the bib put him there and told already).
@@ -1947,12 +2176,29 @@ int EarlierUnderOwnCreation(const OrderState& o, std::string_view record) {
   return count > 1 ? (described >= 0 ? described : other) : -1;
 }
 
+// The identity of the team of the leg at `t` held here (its record tied to the team by
+// the team number), as a change of the team names it; 0 none.
+uint64_t TeamOfLeg(const OrderState& o, const Target& t) {
+  const int leg = CompetitorIndex(t);
+  if (leg < 0 || TeamNumber(CompetitorAt(leg)) == 0) return 0;
+  const int team = FindTeamRecordByNumber(TeamNumber(CompetitorAt(leg)));
+  if (team < 0 || team == leg || CompetitorAt(team).classIndex < 1) return 0;
+  const Competitor& c = CompetitorAt(team);
+  const std::string key = CompetitorKey(Trimmed(std::string_view(ClassAt(c.classIndex).code.data(), 6)), c.bib, 0);
+  const uint64_t identity = IdentityAt(o, key);
+  if (identity) return identity;
+  const auto at = o.competitors.find(key);
+  return FileHash(at == o.competitors.end() ? key : FilePlace(at->second, key));
+}
+
 // The competitor a move made here that is being sent moved, -1 none.
 thread_local int ownMove = -1;
 
 // A move made here onto a bib another competitor holds (a sheet written back after a
 // draw gave its competitor's bib to another): the one held there, moved there earlier
-// than this move, goes to its clash bib, as at the peers. Its index, -1 none.
+// than this move, goes to its clash bib, as at the peers. Its index, -1 none. Not in a
+// relay class: the sheet moves the team and its legs at once, two legs then share a bib
+// here, and which leg is whose is not known until the moves are stamped.
 int HeldUnderOwnMove(std::string_view record) {
   const Target t = TargetOf(record);
   if (t.kind != Target::Move || ownMove < 0 || ownMove >= Event().CompetitorCount() || t.leg != 0 ||
@@ -1979,20 +2225,19 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
   OrderState& o = Order();
   Decision d;
   std::string lines;
-  int earlier = -1;
+  // A new entrant given a held bib all the same, or a move onto a held bib: the one held
+  // steps aside while the change is stamped, and who wears the bib is then worked out
+  // from what stands (SettleBib), as a peer does when the change reaches it.
+  std::string settle, aside;
+  int held = -1;
   if (creation) {
-    {
-      std::lock_guard<std::mutex> guard(o.lock);
-      earlier = EarlierUnderOwnCreation(o, record);
-    }
-    if (earlier >= 0) {
-      const std::string key = TargetOf(record).Key();
-      TellClash(key, MoveToClashBib(key, earlier, true));
-    }
-  } else if (const int held = HeldUnderOwnMove(record); held >= 0) {
-    const std::string to = CompetitorKey(Trimmed(record.substr(12, 6)), IntegerAt(record, 18), 0);
-    TellClash(to, MoveToClashBib(to, held, true));
+    std::lock_guard<std::mutex> guard(o.lock);
+    held = EarlierUnderOwnCreation(o, record);
+    if (held >= 0) settle = TargetOf(record).Key();
+  } else if (held = HeldUnderOwnMove(record); held >= 0) {
+    settle = CompetitorKey(Trimmed(record.substr(12, 6)), IntegerAt(record, 18), 0);
   }
+  if (held >= 0) aside = StepAside(settle, held, true);
   {
     std::lock_guard<std::mutex> guard(o.lock);
     o.clock = std::max(o.clock + 1, NowTenths());
@@ -2012,8 +2257,13 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
       *overtook = before != 0 && static_cast<uint32_t>(before) != d.stamp.run;
     }
     // The change names the competitor it was made on, so that it never lands on another
-    // given the bib since, wherever it comes.
+    // given the bib since, wherever it comes; a leg's creation names its team.
     const Target& t = d.target;
+    if (creation && t.kind == Target::Competitor && t.leg > 0) {
+      const uint64_t team = TeamOfLeg(o, t);
+      d.stamp.ofKnown = team != 0;
+      d.stamp.of = team;
+    }
     if (!creation && (t.kind == Target::Competitor || t.kind == Target::Move ||
                       (t.kind == Target::Deletion && !t.wholeClass))) {
       d.stamp.ofKnown = true;
@@ -2036,6 +2286,14 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
   }
   // Kept beside the competition, so that a start after a kill knows what stands.
   JournalChangeOrder(lines);
+  if (!settle.empty()) {
+    const std::vector<std::string> told = SettleBib(TargetAt(settle).code, TargetAt(settle).bib);
+    // The one who stepped aside, where he still stands, is told of (unless settling the
+    // bib put him elsewhere and told already).
+    if (!aside.empty() && CompetitorIndex(TargetAt(aside)) >= 0 && TargetAt(aside).bib < 0 &&
+        std::find(told.begin(), told.end(), aside) == told.end())
+      TellClash(settle, aside);
+  }
   return d.stamp;
 }
 
@@ -2084,6 +2342,7 @@ void ResetChangeOrder() {
   o.askedBy.clear();
   o.placed.clear();
   o.cameFrom.clear();
+  o.legsOf.clear();
 }
 
 std::string ChangeOrderLines() {
@@ -2105,6 +2364,7 @@ std::string ChangeOrderLines() {
     if (v.name) out += "n " + Word(key) + " " + Hex(v.name) + "\n";
     if (!v.origin.empty()) out += "o " + Word(key) + " " + Word(v.origin) + "\n";
     if (v.asked) out += "q " + Word(key) + " " + std::to_string(v.asked) + "\n";
+    if (v.team) out += "t " + Word(key) + " " + Hex(v.team) + "\n";
     for (const auto& [field, order] : v.fields) out += "f " + Word(key) + " " + Word(field) + " " + Hex(order) + "\n";
   });
   return out;

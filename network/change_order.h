@@ -15,6 +15,8 @@
 //   of a class (by their creation or their latest move), the one whose bib was set
 //   latest wears it; each other stands under a clash bib (ClashBib), for the operator to
 //   give another. A bib left by a deletion or a move goes back to the one still asking it.
+// - A relay team is one competitor as an individual; its legs (a leg's creation names its
+//   team) stand with it, under a clash bib too, and go with its deletion.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,8 @@ struct ChangeStamp {
   // A change of a competitor: the creation (its Order()) of the competitor it was made
   // on; of one read from the file (made by no change), 0 where it has the place it had
   // in the file, else that place's mark (FilePlaceMark; a sheet's whole record names him
-  // by that mark at his own place too, StampOwnChange). Not known: an older peer's.
+  // by that mark at his own place too, StampOwnChange). Not known: an older peer's. A
+  // leg's creation names its team so.
   bool ofKnown = false;
   uint64_t of = 0;
 

@@ -126,8 +126,11 @@ void LendForNetCopy(ReceivePeer& peer, std::string body, uint32_t from, const pl
   ReadNetCopyRequest(body, request.get());
   request->finished = std::make_shared<platform::StopSignal>();
   const std::shared_ptr<platform::StopSignal> finished = request->finished;
-  platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage,
-                      platform::MakePayload(NetMessage{std::move(body), from, std::move(request)}));
+  NetMessage message;
+  message.body = std::move(body);
+  message.fromAddress = from;
+  message.copyRequest = std::move(request);
+  platform::PostOwned(peer.window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(message)));
   pollfd fds[2] = {{finished->fd(), POLLIN, 0}, {shutdown.fd(), POLLIN, 0}};
   while (poll(fds, 2, -1) < 0 && errno == EINTR) {
   }
@@ -254,7 +257,9 @@ void PeerConnectionThread(int row) {
       const JournalResult kept = JournalReceivedBlock(
           body, key, sequence, connection,
           [window, from, origin, sender, text = body] {
-            NetMessage message{text, from, nullptr};
+            NetMessage message;
+            message.body = text;
+            message.fromAddress = from;
             message.journaled = true;
             message.origin = origin;
             message.sender = sender;
@@ -271,7 +276,8 @@ void PeerConnectionThread(int row) {
       // Applied already: only the answer was lost on the way. Not applied yet: it may be
       // one kept as not fitting, which is tried again.
       if (kept == JournalResult::Repeated && done && !done->Raised()) {
-        NetMessage retry{std::string(), from, nullptr};
+        NetMessage retry;
+        retry.fromAddress = from;
         retry.retryHeld = true;
         platform::PostOwned(window, platform::WM_COMMAND, CmdNetMessage, platform::MakePayload(std::move(retry)));
       }

@@ -411,8 +411,9 @@ int32_t ApplyCompetitorRecord(int cls, int bib, std::string_view r) {
         TellUnapplied(r, "Siirron sarjaa ei l\xF6ydy:");
         return MakeEventResult(kChangeMoved, -1);
       }
+      // A clash bib (-1 to -999) is a place the merge gives a leg moved with its team.
       const int newBib = IntegerAt(r, 18);
-      if (newBib < 1) {
+      if (newBib == 0 || newBib < -999) {
         TellUnapplied(r, "Siirron numero virheellinen:");
         return MakeEventResult(kChangeMoved, -2);
       }

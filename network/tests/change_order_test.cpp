@@ -70,6 +70,22 @@ class ChangeOrderTest : public testing::OrderFixture {
     held_.clear();
   }
 
+  // A relay class of two legs, V2, empty; its legs' bibs follow the team's (a hundred on
+  // for each leg).
+  static void FreshRelay() {
+    Fresh();
+    const int relay = CreateClass(-1, "V2", 0);
+    ClassAt(relay).legs = 2;
+    ClassAt(relay).flags[0] &= static_cast<uint8_t>(~kClassKindMask);
+  }
+  static inline std::vector<std::string> records_;
+  // The changes of each desk in turn, as one set.
+  static std::vector<Change> Joined(const std::vector<std::vector<Change>>& parts) {
+    std::vector<Change> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  }
+
   // As the program does: a change that does not fit is kept aside and tried again after
   // every change that fits.
   static void Apply(const Change& c) {
@@ -213,6 +229,110 @@ TEST_F(ChangeOrderTest, ADeletionTakesTheCompetitorItNamesAndNoOther) {
   Fresh();
   Apply({"UH21   0099 NUusi Nimi", 100, kA});
   EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/99: Uusi Nimi, 0; 2/7: Nieminen Liisa, 0; ");
+}
+
+// A relay team is one competitor with an identity of its own, as an individual: two teams
+// of different names given one bib at two desks at once are both kept, the one whose bib
+// was set later under it and the other under its clash bib with its legs (each leg under
+// its own bib's clash bib). A leg names the team it was made in on its creation and goes
+// where that team stands. A deletion that names a team takes it and its legs only. The
+// same team made at two desks (one name) is one team. Each desk's changes come in the
+// order it made them (a team, then its legs; a team's deletion as the desk sends it: its
+// legs first, by their bibs, then the team).
+TEST_F(ChangeOrderTest, TwoTeamsGivenOneBibAtOnceAreTwoTeamsEachWithItsLegs) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0, kC = 0xC0C0C0C0;
+  const auto team = [](const char* name, const char* legs, uint32_t clock, uint32_t run) {
+    const std::string first = std::string("UV2    0750ANOsuus ") + legs + "1";
+    const std::string second = std::string("UV2    0850BNOsuus ") + legs + "2";
+    records_.push_back(std::string("UV2    0650 N") + name);
+    records_.push_back(first);
+    records_.push_back(second);
+    const size_t n = records_.size();
+    return std::vector<Change>{{records_[n - 3].c_str(), clock, run, true},
+                               {records_[n - 2].c_str(), clock + 1, run, true, Made(clock, run)},
+                               {records_[n - 1].c_str(), clock + 2, run, true, Made(clock, run)}};
+  };
+  // As the deleting desk sends it: the legs' deletions name nothing known at their bibs.
+  const auto deleted = [](const char* team, const char* first, const char* second, uint32_t clock, uint32_t run,
+                          int64_t of) {
+    return std::vector<Change>{{first, clock, run, false, 0}, {second, clock + 1, run, false, 0},
+                               {team, clock + 2, run, false, of}};
+  };
+  records_.clear();
+  records_.reserve(12);
+  const std::vector<Change> a = team("Seura A", "A", 100, kA), b = team("Seura B", "B", 103, kB),
+                            same = team("Seura A", "B", 103, kB);
+  const std::vector<Change> bGone = deleted("DV2    0650", "DV2    0850", "DV2    0750", 106, kB, Made(103, kB));
+  const std::vector<Change> aGone = deleted("DV2    -650", "DV2    -850", "DV2    -750", 110, kC, Made(100, kA));
+  const Case cases[] = {
+      {"two teams: the later under the bib, the earlier under the clash bibs with its legs",
+       Joined({a, b}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-650: Seura A, 0; "
+       "3/-750: Osuus A1, 0; 3/-850: Osuus A2, 0; 3/650: Seura B, 0; 3/750: Osuus B1, 0; 3/850: Osuus B2, 0; "},
+      {"the later team deleted where it was made: the earlier back under its bibs with its legs",
+       Joined({a, b, bGone}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "
+       "3/650: Seura A, 0; 3/750: Osuus A1, 0; 3/850: Osuus A2, 0; "},
+      {"the earlier team deleted at its clash bibs by a third desk: the later stays",
+       Joined({a, b, aGone}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "
+       "3/650: Seura B, 0; 3/750: Osuus B1, 0; 3/850: Osuus B2, 0; "},
+      {"one team made at two desks: one team, each leg's name from the later change",
+       Joined({a, same}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "
+       "3/650: Seura A, 0; 3/750: Osuus B1, 0; 3/850: Osuus B2, 0; "},
+  };
+  const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
+  for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, FreshRelay, Apply, state);
+}
+
+// Which team each leg was made in is kept with what stands: written as the journal keeps
+// it and read back (a start after a kill), a team put under its clash bib still takes its
+// legs with it.
+TEST_F(ChangeOrderTest, ALegsTeamOutlastsTheJournalReadBack) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  FreshRelay();
+  Apply({"UV2    0650 NSeura A", 100, kA, true});
+  Apply({"UV2    0750ANOsuus A1", 101, kA, true, Made(100, kA)});
+  const std::string lines = ChangeOrderLines();
+  ResetChangeOrder();
+  LoadChangeOrderLines(lines);
+  Apply({"UV2    0650 NSeura B", 103, kB, true});
+  Apply({"UV2    0750ANOsuus B1", 104, kB, true, Made(103, kB)});
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-650: Seura A, 0; "
+                     "3/-750: Osuus A1, 0; 3/650: Seura B, 0; 3/750: Osuus B1, 0; ");
+}
+
+// A team moved onto a bib another team holds (a sheet, the team and each leg moved): the
+// team whose bib was set later (by its creation or the move) wears it, the other stands
+// under the clash bib with its legs; each leg moved follows its team wherever a clash put
+// it, and what was timed on either team's legs stays with them, in every arrival order.
+TEST_F(ChangeOrderTest, ATeamMovedOntoAHeldBibAndTheTeamHeldThereEachKeepTheirLegs) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0, kC = 0xC0C0C0C0;
+  // Each team with its first leg (the second not entered yet), the leg timed by its desk.
+  const std::vector<Change> t = {{"UV2    0650 NSeura T", 100, kA, true},
+                                 {"UV2    0750ANOsuus T1", 101, kA, true, Made(100, kA)},
+                                 {"LV2    0750A 10.40.00,00", 103, kA, false, Made(101, kA)}};
+  const auto y = [](uint32_t clock) {
+    return std::vector<Change>{{"UV2    0700 NSeura Y", clock, kB, true},
+                               {"UV2    0800ANOsuus Y1", clock + 1, kB, true, Made(clock, kB)},
+                               {"LV2    0800A 10.30.00,00", clock + 3, kB, false, Made(clock + 1, kB)}};
+  };
+  // C's sheet moves T onto 700 and its leg onto the bib of 700's first leg.
+  const std::vector<Change> moved = {{"XV2    0650 V2    00700", 110, kC, false, Made(100, kA)},
+                                     {"XV2    0750AV2    00800", 111, kC, false, Made(101, kA)}};
+  const Case cases[] = {
+      {"the move later than the team held there: the moved team wears the bib",
+       Joined({t, y(104), moved}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-700: Seura Y, 0; "
+       "3/-800: Osuus Y1, 3780000; 3/700: Seura T, 0; 3/800: Osuus T1, 3840000; "},
+      {"the team there made later than the move: it wears the bib, the moved team beside it",
+       Joined({t, y(120), moved}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-700: Seura T, 0; "
+       "3/-800: Osuus T1, 3840000; 3/700: Seura Y, 0; 3/800: Osuus Y1, 3780000; "},
+  };
+  const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
+  for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, FreshRelay, Apply, state);
 }
 
 // A deletion leaves a mark on the one it took, which no later deletion of his bib takes
@@ -470,30 +590,55 @@ TEST_F(ChangeOrderTest, AMoveMadeHereToAnotherClassOntoAHeldBibMovesTheHolderAsT
   EXPECT_EQ(State(), "1/-40: Uusi, 3780000; 1/12: Virtanen Matti, 0; 1/40: Nieminen Liisa, 0; 1/5: Korhonen Pekka, 0; ");
 }
 
-// A new entrant given here, all the same, a bib held by one a move brought there, while
-// its clash bib holds one made after him but brought to the bib before him: the clash
-// bibs go by when each came to the bib, here as at a peer that receives the entrant.
+// A new entrant given here, all the same, a held bib: the clash bibs go as at a peer that
+// receives the entrant. Where the bib's clash bib holds one made after the one held but
+// brought to the bib before him, they line up by when each came to the bib; where it
+// holds one who asks another bib (the earliest of three given 649, two clash bibs on),
+// the one held steps aside past him and he stays where he is.
 TEST_F(ChangeOrderTest, ANewEntrantGivenHereAHeldBibLinesTheClashBibsUpAsThePeersDo) {
   constexpr uint32_t kA = 0xA0A0A0A0, kC = 0xC0C0C0C0;
-  const auto received = [] {
-    Fresh();
-    Apply({"UH21   0040 NAaa", 100, kA, true});
-    Apply({"UH21   0650 NCcc", 200, kC, true});
-    Apply({"XH21   0040 H21   00650", 300, kA, false, Made(100, kA)});
+  struct Given {
+    const char* name;
+    std::vector<Change> received;
+    const char* before;
+    const char* after;
   };
-  received();
-  ASSERT_EQ(State(), "1/-650: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Aaa, 0; "
-                     "2/7: Nieminen Liisa, 0; ");
-  TakeAllAsKnown();
-  ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
-  EXPECT_GE(FindChanges(), 1);
-  const ChangeStamp own = StampOwnChange("UH21   0650 NBbb", true);
-  const std::string here = State();
-  received();
-  Apply({"UH21   0650 NBbb", own.clock, own.run, true});
-  EXPECT_EQ(here, State()) << "here as at the peer";
-  EXPECT_EQ(here, "1/-650: Aaa, 0; 1/-651: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
-                  "2/7: Nieminen Liisa, 0; ");
+  const Given cases[] = {
+      {"one brought to the bib by a move, one made later at its clash bib",
+       {{"UH21   0040 NAaa", 100, kA, true},
+        {"UH21   0650 NCcc", 200, kC, true},
+        {"XH21   0040 H21   00650", 300, kA, false, Made(100, kA)}},
+       "1/-650: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Aaa, 0; 2/7: Nieminen Liisa, 0; ",
+       "1/-650: Aaa, 0; 1/-651: Ccc, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Bbb, 0; "
+       "2/7: Nieminen Liisa, 0; "},
+      {"one asking another bib at the clash bib",
+       {{"UH21   0649 NAsks 0", 100, kC, true},
+        {"UH21   0649 NAsks 1", 101, kC, true},
+        {"UH21   0649 NAsks 2", 102, kC, true},
+        {"UH21   0650 NAaa", 103, kA, true}},
+       "1/-649: Asks 1, 0; 1/-650: Asks 0, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/649: Asks 2, 0; "
+       "1/650: Aaa, 0; 2/7: Nieminen Liisa, 0; ",
+       "1/-649: Asks 1, 0; 1/-650: Asks 0, 0; 1/-651: Aaa, 0; 1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; "
+       "1/649: Asks 2, 0; 1/650: Bbb, 0; 2/7: Nieminen Liisa, 0; "},
+  };
+  for (const Given& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto received = [&c] {
+      Fresh();
+      for (const Change& change : c.received) Apply(change);
+    };
+    received();
+    ASSERT_EQ(State(), c.before);
+    TakeAllAsKnown();
+    ASSERT_GE(AddCompetitor(1, 650, "Bbb", false), 0);
+    EXPECT_GE(FindChanges(), 1);
+    const ChangeStamp own = StampOwnChange("UH21   0650 NBbb", true);
+    const std::string here = State();
+    received();
+    Apply({"UH21   0650 NBbb", own.clock, own.run, true});
+    EXPECT_EQ(here, State()) << "here as at the peer";
+    EXPECT_EQ(here, c.after);
+  }
 }
 
 // A change names the competitor it was made on in a mark before its stamp: it stays with

@@ -91,6 +91,15 @@ TEST_F(ProgramWorkstationsTest, AFinishAndANewCompetitorReachTheListeningProgram
   }
 }
 
+// A workstation that has gone (killed, or never started) gets no command: the write
+// fails and is told, the reply is empty, and the test run goes on to its checks rather
+// than ending with SIGPIPE.
+TEST_F(ProgramWorkstationsTest, ACommandToAWorkstationThatHasGoneFailsAndTheRunGoesOn) {
+  WorkstationProcess gone(a_, 1);
+  gone.Kill();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(gone.Command("state"), "");
+}
+
 // The requester (A) asks B, whom it sends to, for the whole competition. B's records
 // carry the fields of its settings, which name neither the class number nor the bib.
 TEST_F(ProgramWorkstationsTest, TheWholeCompetitionIsCopiedAndOfferedUnderALocalName) {

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -51,9 +53,16 @@ class WorkstationProcess {
 
   // One command and its reply; empty when none came within the bound (a hung test
   // is all this bound guards against).
+  // A workstation that did not start, or has gone, gets no command: the write error is
+  // told and the reply is empty, for the caller's check to fail with its own message.
   std::string Command(const std::string& line) {
     const std::string text = line + "\n";
-    if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "";
+    const ssize_t written = in_ < 0 ? -1 : write(in_, text.data(), text.size());
+    if (written != static_cast<ssize_t>(text.size())) {
+      std::fprintf(stderr, "workstation %d: \"%s\" not written: %s\n", static_cast<int>(pid_), line.c_str(),
+                   written < 0 ? std::strerror(errno) : "cut short");
+      return "";
+    }
     return ReadLine(10000);
   }
 
@@ -92,6 +101,10 @@ class WorkstationProcess {
 
  private:
   void Start(const std::vector<std::string>& args) {
+    // A write to one that did not start (or has gone) must not end this process with
+    // SIGPIPE: the write fails and is told, and the run goes on to its checks.
+    static const bool pipeIgnored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipeIgnored;
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     // Built before the fork: the child of a process with threads (the links) may only
