@@ -1979,6 +1979,7 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
   OrderState& o = Order();
   Decision d;
   std::string lines;
+  std::vector<std::pair<std::string, int>> touched;
   int earlier = -1;
   if (creation) {
     {
@@ -2029,6 +2030,9 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
         d.deletedName = taken == o.competitors.end() ? 0 : taken->second.name;
         d.takes = TakenAt(o, t.code, t.bib, false);
         AddKey<uint64_t>(d.takes, d.stamp.of ? d.stamp.of : FileHash(CompetitorKey(t.code, t.bib, 0)));
+        // The bib he wore, and the one he asked from under a clash bib, are worked out
+        // again once he is gone, as the peers do when they take the deletion.
+        touched = TouchedBibs(o, std::string(record), d);
       }
     }
     lines = SettledLines(d);
@@ -2036,6 +2040,7 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
   }
   // Kept beside the competition, so that a start after a kill knows what stands.
   JournalChangeOrder(lines);
+  SettleBibs(touched);
   return d.stamp;
 }
 
