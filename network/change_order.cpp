@@ -2230,6 +2230,7 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
   // from what stands (SettleBib), as a peer does when the change reaches it.
   std::string settle, aside;
   int held = -1;
+  std::vector<std::pair<std::string, int>> touched;
   if (creation) {
     std::lock_guard<std::mutex> guard(o.lock);
     held = EarlierUnderOwnCreation(o, record);
@@ -2279,6 +2280,9 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
         d.deletedName = taken == o.competitors.end() ? 0 : taken->second.name;
         d.takes = TakenAt(o, t.code, t.bib, false);
         AddKey<uint64_t>(d.takes, d.stamp.of ? d.stamp.of : FileHash(CompetitorKey(t.code, t.bib, 0)));
+        // The bib he wore, and the one he asked from under a clash bib, are worked out
+        // again once he is gone, as the peers do when they take the deletion.
+        touched = TouchedBibs(o, std::string(record), d);
       }
     }
     lines = SettledLines(d);
@@ -2294,6 +2298,7 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
         std::find(told.begin(), told.end(), aside) == told.end())
       TellClash(settle, aside);
   }
+  SettleBibs(touched);
   return d.stamp;
 }
 

@@ -714,6 +714,30 @@ TEST_F(ChangeOrderTest, ABibGivenHereBetweenTwoReceivedChangesIsHeldForTheNext) 
                      "2/7: Nieminen Liisa, 0; ");
 }
 
+// Two desks gave one bib at once; the operator here deletes the one wearing it: the
+// other, under his clash bib, asks the bib still and wears it again here, as at the
+// peers that take the deletion.
+TEST_F(ChangeOrderTest, TheWearerOfAClashedBibDeletedHereGivesTheBibBackAsAtThePeers) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  Fresh();
+  Apply({"UH21   0650 NAaa", 100, kA, true});
+  Apply({"UH21   0650 NBbb", 101, kB, true});
+  ASSERT_EQ(CompetitorAt(FindCompetitorByClassBib(1, -650)).name.data()[0], 'A');
+  TakeAllAsKnown();
+  ASSERT_GE(DeleteCompetitor(FindCompetitorByClassBib(1, 650), true), 0);
+  EXPECT_GE(FindChanges(), 1);
+  const ChangeStamp own = StampOwnChange("DH21   0650", false);
+  EXPECT_EQ(own.of, static_cast<uint64_t>(Made(101, kB)));
+  const std::string here = State();
+  EXPECT_EQ(FindChanges(), 0) << "the peers put Aaa back themselves";
+  Fresh();
+  Apply({"UH21   0650 NAaa", 100, kA, true});
+  Apply({"UH21   0650 NBbb", 101, kB, true});
+  Apply({"DH21   0650", own.clock, own.run, false, Made(101, kB)});
+  EXPECT_EQ(here, State()) << "here as at the peer";
+  EXPECT_EQ(here, "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 1/650: Aaa, 0; 2/7: Nieminen Liisa, 0; ");
+}
+
 // The same where the received newcomer was renamed since he was made: he is the earlier
 // one all the same, not one competitor with the entrant made here.
 TEST_F(ChangeOrderTest, ANewEntrantGivenARenamedReceivedNewcomersBibHereMovesTheEarlier) {

@@ -828,6 +828,13 @@ constexpr FailedSeed kFailedSeeds[] = {
     // took C's 205, rightly not the one B held under 205, and the situation took that
     // as lost. It now picks a bib the three hold for one competitor.
     {14, Layout::Hub, true},
+    // Twice in nine runs and once in four: two entrants asked one bib (a draw or a mass
+    // registration gave it to one while a desk gave it to the other) and a workstation
+    // deleted the one wearing it:
+    // the peers gave the bib back to the one under its clash bib, the deleting one left
+    // him there.
+    {237, Layout::Hub, true},
+    {315, Layout::Chain, true},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
