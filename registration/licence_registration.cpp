@@ -479,11 +479,12 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
         ClearCurrent(dialog);
         // The form showed the deleted competitor: none of his data may go to the next entry.
         ClearEntryLeftovers(dialog);
+        // As an entry: the deletion goes to the other workstations now. Sending it first
+        // gives a bib he wore back to the one still asking it, so the lists show that.
+        FindChanges();
         ListClass(dialog, s.currentClass);
         RelistNames(dialog);
         ShowCount(dialog);
-        // As an entry: the deletion goes to the other workstations now.
-        FindChanges();
       }
       break;
     }

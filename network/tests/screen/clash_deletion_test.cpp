@@ -140,7 +140,8 @@ TEST_F(ClashDeletionTest, DeletingTheOneMovedToAClashBibDeletesHimAloneAtEveryWo
 }
 
 // B deletes the one wearing 97 ("97 ... Pitaja Aa"): Kivi, who still asks 97, gets it
-// back at the peers that take the deletion and at B itself.
+// back at the peers that take the deletion and at B itself, and B's desk lists him so
+// (as the desk opened anew does).
 TEST_F(ClashDeletionTest, DeletingTheWearerOfAClashedBibGivesItBackAtEveryWorkstation) {
   StartWithAClashAtA();
   ASSERT_FALSE(HasFatalFailure());
@@ -149,6 +150,7 @@ TEST_F(ClashDeletionTest, DeletingTheWearerOfAClashedBibGivesItBackAtEveryWorkst
   ASSERT_FALSE(HasFatalFailure());
   b.WaitUntilPainted(deskB);
   b.Screenshot(deskB, "network_real_wearer_deleted_desk_b");
+  const std::vector<uint32_t> listed = desk::ClassListPixels(b, deskB);
 
   ExpectAllAlike([](const Rows& rows) { return RowsOf(rows, "Kivi Kalle bib=97 ") == 1; },
                  [](const Rows& rows, const std::string& logs) {
@@ -158,12 +160,14 @@ TEST_F(ClashDeletionTest, DeletingTheWearerOfAClashedBibGivesItBackAtEveryWorkst
                        << ::testing::PrintToString(rows) << logs;
                  });
 
-  // B's desk list shows Kivi under 97 again.
-  ASSERT_TRUE(b.FillControl(deskB, desk::kTemplate, kCurrentName, "Kivi"));
-  ASSERT_TRUE(b.ClickControl(deskB, desk::kTemplate, kNameSearch));
-  b.WaitUntilPainted(deskB);
-  b.Screenshot(deskB, "network_real_wearer_deleted_kivi_found_at_b");
   desk::Close(b, deskB);
+  ASSERT_FALSE(HasFatalFailure());
+  const XWindow again = desk::Open(b, main_["b"]);
+  ASSERT_TRUE(again) << b.TitleList();
+  b.Screenshot(again, "network_real_wearer_deleted_desk_b_opened_again");
+  EXPECT_TRUE(desk::ClassListPixels(b, again) == listed)
+      << "B's desk listed after the deletion what it holds no more (Kivi under -97)";
+  desk::Close(b, again);
 }
 
 }  // namespace

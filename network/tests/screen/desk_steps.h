@@ -34,6 +34,24 @@ inline XWindow Open(RealProgram& program, const XWindow& main) {
   return desk;
 }
 
+// The pixels inside the desk's class list, to tell whether two lists show the same rows.
+inline std::vector<uint32_t> ClassListPixels(RealProgram& program, const XWindow& desk) {
+  std::vector<uint32_t> pixels;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate(kTemplate);
+  if (!t) return pixels;
+  double sx = 1, sy = 1;
+  RealProgram::DialogScale(&sx, &sy);
+  const Image shot = program.ShotOf(desk);
+  for (const auto& c : t->controls) {
+    if (c.id != registration_ids::kClassList) continue;
+    const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+    for (int y = static_cast<int>(r.top * sy) + 2; y < static_cast<int>(r.bottom * sy) - 2; ++y)
+      for (int x = static_cast<int>(r.left * sx) + 2; x < static_cast<int>(r.right * sx) - 2; ++x)
+        pixels.push_back(shot.Pixel(x, y));
+  }
+  return pixels;
+}
+
 // "Valmis": the desk closed.
 inline void Close(RealProgram& program, const XWindow& desk) {
   ASSERT_TRUE(program.ClickControl(desk, kTemplate, registration_ids::kDone));
