@@ -67,6 +67,8 @@ class ClashDeletionTest : public WorkstationCrewTest {
     a.Screenshot(ask, "network_real_clash_given_all_the_same_at_a");
     a.ClickBoxButton(ask, 0, 2);
     ASSERT_TRUE(a.WaitForWindowGone("Sama numero sarjassa")) << a.TitleList();
+    a.WaitUntilPainted(deskA);
+    a.Screenshot(deskA, "network_real_clash_given_desk_a");
     desk::Close(a, deskA);
     ASSERT_FALSE(HasFatalFailure());
 
