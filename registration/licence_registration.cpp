@@ -340,6 +340,12 @@ void Register(Hwnd dialog) {
   // received meanwhile takes what has changed as its own, and the entry would be lost to
   // them.
   FindChanges();
+  // Sending it puts one who held a bib given all the same under his clash bib: the list
+  // shows him there.
+  if (IsValidCompetitor(S().current)) {
+    ListClass(dialog, S().currentClass);
+    SelectCompetitorRow(dialog, kClassList, S().current);
+  }
 }
 
 void ChooseRow(Hwnd dialog, bool registerToo) {

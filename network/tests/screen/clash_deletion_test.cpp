@@ -69,7 +69,18 @@ class ClashDeletionTest : public WorkstationCrewTest {
     ASSERT_TRUE(a.WaitForWindowGone("Sama numero sarjassa")) << a.TitleList();
     a.WaitUntilPainted(deskA);
     a.Screenshot(deskA, "network_real_clash_given_desk_a");
+    const std::vector<uint32_t> listed = desk::ClassListPixels(a, deskA);
     desk::Close(a, deskA);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A's desk listed Kivi under -97 at once, as the desk opened anew lists him.
+    const XWindow again = desk::Open(a, main_["a"]);
+    ASSERT_TRUE(again) << a.TitleList();
+    desk::FindAndChoose(a, again, "Pitaja", "network_real_clash_given_desk_a_opened_again");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(desk::ClassListPixels(a, again) == listed)
+        << "A's desk listed Kivi under 97 beside the new entrant, who took it from him";
+    desk::Close(a, again);
     ASSERT_FALSE(HasFatalFailure());
 
     for (const char* name : {"a", "b", "c"}) {

@@ -58,9 +58,8 @@ inline void Close(RealProgram& program, const XWindow& desk) {
   ASSERT_TRUE(program.WaitForWindowGone("Ilmoittautuminen")) << program.TitleList();
 }
 
-// The competitor found by `name` ("Hae Nimellä"), chosen in the list (shot as `shot`) and
-// deleted with "Poista" and Kyllä.
-inline void FindAndDelete(RealProgram& program, const XWindow& desk, const std::string& name, const std::string& shot) {
+// The competitor found by `name` ("Hae Nimellä") and chosen in the list (shot as `shot`).
+inline void FindAndChoose(RealProgram& program, const XWindow& desk, const std::string& name, const std::string& shot) {
   using namespace registration_ids;
   ASSERT_TRUE(program.FillControl(desk, kTemplate, kCurrentName, name));
   ASSERT_TRUE(program.ClickControl(desk, kTemplate, kNameSearch));
@@ -72,7 +71,14 @@ inline void FindAndDelete(RealProgram& program, const XWindow& desk, const std::
   program.Click(desk, x, y);
   program.WaitUntilPainted(desk);
   program.Screenshot(desk, shot);
-  ASSERT_TRUE(program.ClickControl(desk, kTemplate, kDelete));
+}
+
+// The competitor found by `name` and chosen in the list (shot as `shot`), deleted with
+// "Poista" and Kyllä.
+inline void FindAndDelete(RealProgram& program, const XWindow& desk, const std::string& name, const std::string& shot) {
+  FindAndChoose(program, desk, name, shot);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(program.ClickControl(desk, kTemplate, registration_ids::kDelete));
   const XWindow sure = program.WaitForWindow("Kilpailija poistetaan");
   ASSERT_TRUE(sure) << program.TitleList();
   program.WaitUntilPainted(sure);
