@@ -4,7 +4,8 @@
 // either of the two there (the desk's "Poista"). Only the one deleted goes, at every
 // workstation: the deletion names him, never the whole class, whatever bib he wears; and
 // where the one wearing 97 goes, the one still asking it gets it back at every
-// workstation, the deleting one included.
+// workstation, the deleting one included. The desk where either happens lists the one
+// moved under the bib he holds by then, as the desk opened anew does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
