@@ -340,6 +340,12 @@ void Register(Hwnd dialog) {
   // received meanwhile takes what has changed as its own, and the entry would be lost to
   // them.
   FindChanges();
+  // Sending it puts one who held a bib given all the same under his clash bib: the list
+  // shows him there.
+  if (IsValidCompetitor(S().current)) {
+    ListClass(dialog, S().currentClass);
+    SelectCompetitorRow(dialog, kClassList, S().current);
+  }
 }
 
 void ChooseRow(Hwnd dialog, bool registerToo) {
@@ -479,11 +485,12 @@ void Command(Hwnd dialog, int id, int code, LParam lParam) {
         ClearCurrent(dialog);
         // The form showed the deleted competitor: none of his data may go to the next entry.
         ClearEntryLeftovers(dialog);
+        // As an entry: the deletion goes to the other workstations now. Sending it first
+        // gives a bib he wore back to the one still asking it, so the lists show that.
+        FindChanges();
         ListClass(dialog, s.currentClass);
         RelistNames(dialog);
         ShowCount(dialog);
-        // As an entry: the deletion goes to the other workstations now.
-        FindChanges();
       }
       break;
     }

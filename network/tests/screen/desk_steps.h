@@ -34,15 +34,32 @@ inline XWindow Open(RealProgram& program, const XWindow& main) {
   return desk;
 }
 
+// The pixels inside the desk's class list, to tell whether two lists show the same rows.
+inline std::vector<uint32_t> ClassListPixels(RealProgram& program, const XWindow& desk) {
+  std::vector<uint32_t> pixels;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate(kTemplate);
+  if (!t) return pixels;
+  double sx = 1, sy = 1;
+  RealProgram::DialogScale(&sx, &sy);
+  const Image shot = program.ShotOf(desk);
+  for (const auto& c : t->controls) {
+    if (c.id != registration_ids::kClassList) continue;
+    const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+    for (int y = static_cast<int>(r.top * sy) + 2; y < static_cast<int>(r.bottom * sy) - 2; ++y)
+      for (int x = static_cast<int>(r.left * sx) + 2; x < static_cast<int>(r.right * sx) - 2; ++x)
+        pixels.push_back(shot.Pixel(x, y));
+  }
+  return pixels;
+}
+
 // "Valmis": the desk closed.
 inline void Close(RealProgram& program, const XWindow& desk) {
   ASSERT_TRUE(program.ClickControl(desk, kTemplate, registration_ids::kDone));
   ASSERT_TRUE(program.WaitForWindowGone("Ilmoittautuminen")) << program.TitleList();
 }
 
-// The competitor found by `name` ("Hae Nimellä"), chosen in the list (shot as `shot`) and
-// deleted with "Poista" and Kyllä.
-inline void FindAndDelete(RealProgram& program, const XWindow& desk, const std::string& name, const std::string& shot) {
+// The competitor found by `name` ("Hae Nimellä") and chosen in the list (shot as `shot`).
+inline void FindAndChoose(RealProgram& program, const XWindow& desk, const std::string& name, const std::string& shot) {
   using namespace registration_ids;
   ASSERT_TRUE(program.FillControl(desk, kTemplate, kCurrentName, name));
   ASSERT_TRUE(program.ClickControl(desk, kTemplate, kNameSearch));
@@ -54,7 +71,14 @@ inline void FindAndDelete(RealProgram& program, const XWindow& desk, const std::
   program.Click(desk, x, y);
   program.WaitUntilPainted(desk);
   program.Screenshot(desk, shot);
-  ASSERT_TRUE(program.ClickControl(desk, kTemplate, kDelete));
+}
+
+// The competitor found by `name` and chosen in the list (shot as `shot`), deleted with
+// "Poista" and Kyllä.
+inline void FindAndDelete(RealProgram& program, const XWindow& desk, const std::string& name, const std::string& shot) {
+  FindAndChoose(program, desk, name, shot);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(program.ClickControl(desk, kTemplate, registration_ids::kDelete));
   const XWindow sure = program.WaitForWindow("Kilpailija poistetaan");
   ASSERT_TRUE(sure) << program.TitleList();
   program.WaitUntilPainted(sure);
