@@ -712,7 +712,18 @@ std::vector<Leg> LegsOfTeam(const OrderState& o, const std::string& teamKey, int
       for (const uint64_t entry : legs->second) {
         const std::string key = o.competitors.WearerOf(entry);
         if (key.empty()) continue;
-        const int index = CompetitorIndex(TargetAt(key));
+        // Where a sheet here moved another team's leg onto this leg's bib (its move not
+        // stamped yet), two records share the key: this team's is the one its team
+        // number does not tie to another team.
+        const Target at = TargetAt(key);
+        const int own = TeamNumber(CompetitorAt(team));
+        int index = -1;
+        for (const int holder : KeyedHolders(FindClassByCode(at.code), at.bib, at.leg)) {
+          const int number = TeamNumber(CompetitorAt(holder));
+          if (own != 0 && number != 0 && number != own) continue;
+          index = holder;
+          if (number == own) break;
+        }
         if (index >= 0) add(index);
       }
     }
@@ -2221,7 +2232,7 @@ int HeldUnderOwnMove(std::string_view record) {
   const std::string code = Trimmed(record.substr(12, 6));
   const int bib = IntegerAt(record, 18);
   const int cls = FindClassByCode(code);
-  if (bib < 1 || (code == t.code && bib == t.bib) || cls < 1 || ClassAt(cls).legs != 0) return -1;
+  if (bib < 1 || (code == t.code && bib == t.bib) || cls < 1) return -1;
   const Competitor& moved = CompetitorAt(ownMove);
   if (moved.classIndex != cls || moved.bib != bib || moved.leg != 0) return -1;
   for (const int i : KeyedHolders(cls, bib, 0))

@@ -641,6 +641,42 @@ TEST_F(ChangeOrderTest, AMoveMadeHereToAnotherClassOntoAHeldBibMovesTheHolderAsT
   EXPECT_EQ(State(), "1/-40: Uusi, 3780000; 1/12: Virtanen Matti, 0; 1/40: Nieminen Liisa, 0; 1/5: Korhonen Pekka, 0; ");
 }
 
+// The relay team sheet here moves a team and its leg at once onto the bibs another team
+// holds: the team held there steps aside with its leg, as at the peers, and the two teams
+// never share a bib here.
+TEST_F(ChangeOrderTest, ATeamMovedHereOntoAHeldBibMovesTheHeldTeamWithItsLegs) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  FreshRelay();
+  for (const Change& c : std::vector<Change>{{"UV2    0650 NSeura T", 100, kA, true},
+                                             {"UV2    0750ANOsuus T1", 101, kA, true, Made(100, kA)},
+                                             {"UV2    0700 NSeura Y", 104, kB, true},
+                                             {"UV2    0800ANOsuus Y1", 105, kB, true, Made(104, kB)}})
+    Apply(c);
+  const int cls = FindClassByCode("V2");
+  const int team = FindCompetitorByClassBibLeg(cls, 650, 0), leg = FindCompetitorByClassBibLeg(cls, 750, 1);
+  const int held = FindCompetitorByClassBibLeg(cls, 700, 0), heldLeg = FindCompetitorByClassBibLeg(cls, 800, 1);
+  ASSERT_GE(team, 0);
+  ASSERT_GE(leg, 0);
+  ASSERT_GE(held, 0);
+  ASSERT_GE(heldLeg, 0);
+  // Each team's records tied by its team number, as the sheet keeps them.
+  CompetitorAt(team).teamWord = CompetitorAt(leg).teamWord = 1 << 3;
+  CompetitorAt(held).teamWord = CompetitorAt(heldLeg).teamWord = 2 << 3;
+  TakeAllAsKnown();
+  CompetitorAt(team).bib = 700;
+  CompetitorAt(leg).bib = 800;
+  {
+    const SendingOwnMove moving(team);
+    StampOwnChange("XV2    0650 V2    00700", false);
+  }
+  {
+    const SendingOwnMove moving(leg);
+    StampOwnChange("XV2    0750AV2    00800", false);
+  }
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-700: Seura Y, 0; "
+                     "3/-800: Osuus Y1, 0; 3/700: Seura T, 0; 3/800: Osuus T1, 0; ");
+}
+
 // A new entrant given here, all the same, a held bib: the clash bibs go as at a peer that
 // receives the entrant. Where the bib's clash bib holds one made after the one held but
 // brought to the bib before him, they line up by when each came to the bib; where it
