@@ -375,7 +375,9 @@ Target TargetOf(std::string_view r) {
       const std::string_view bib = From(r, 7);
       const size_t first = bib.find_first_not_of(' ');
       t.wholeClass = first != std::string_view::npos && bib[first] == '*';
-      t.bib = t.wholeClass ? 0 : IntegerAt(r, 7);
+      t.bib = t.wholeClass ? 0 : IntegerAt(r.substr(0, 11), 7);
+      // A relay leg deleted alone carries its leg's mark after the bib.
+      t.leg = t.wholeClass ? 0 : std::max(LegOfMark(r), 0);
       return t;
     }
     default: break;
@@ -541,6 +543,15 @@ std::string Forwarded(std::string_view record, const std::string& key) {
   return r;
 }
 
+// A deletion's record as it names the competitor at `to`: his bib, and his leg's mark
+// where he is a leg (a leg shares its bib with its team).
+std::string DeletionOf(const std::string& record, const std::string& to) {
+  const Target at = TargetAt(to);
+  char bib[16];
+  snprintf(bib, sizeof bib, "%04d%c", at.bib, at.leg > 0 ? LegMark(at.leg) : ' ');
+  return Forwarded(record, to).substr(0, 7) + bib;
+}
+
 // Marked: a deletion of one not here; it stands as a mark on him and takes nobody else.
 enum class Verdict { Apply, Stale, Deleted, Wait, Marked };
 
@@ -701,7 +712,18 @@ std::vector<Leg> LegsOfTeam(const OrderState& o, const std::string& teamKey, int
       for (const uint64_t entry : legs->second) {
         const std::string key = o.competitors.WearerOf(entry);
         if (key.empty()) continue;
-        const int index = CompetitorIndex(TargetAt(key));
+        // Where a sheet here moved another team's leg onto this leg's bib (its move not
+        // stamped yet), two records share the key: this team's is the one its team
+        // number does not tie to another team.
+        const Target at = TargetAt(key);
+        const int own = TeamNumber(CompetitorAt(team));
+        int index = -1;
+        for (const int holder : KeyedHolders(FindClassByCode(at.code), at.bib, at.leg)) {
+          const int number = TeamNumber(CompetitorAt(holder));
+          if (own != 0 && number != 0 && number != own) continue;
+          index = holder;
+          if (number == own) break;
+        }
         if (index >= 0) add(index);
       }
     }
@@ -782,11 +804,12 @@ uint64_t DeletionMark(const OrderState& o, uint64_t identity) {
 // for one read from the file, the mark of his place there. Where nothing is known of a
 // leg, the one there is read from the file at that place: counted where the table holds
 // him (`inTable`), else (the deletion was applied here already) for every leg the class has.
-std::vector<uint64_t> TakenAt(const OrderState& o, const std::string& code, int bib, bool inTable) {
+// A leg deleted alone (`onlyLeg` above 0) takes that leg's identities alone.
+std::vector<uint64_t> TakenAt(const OrderState& o, const std::string& code, int bib, bool inTable, int onlyLeg) {
   std::vector<uint64_t> out;
   const int cls = FindClassByCode(code);
   const int legs = cls >= 1 ? ClassAt(cls).legs : 0;
-  for (int leg = 0; leg <= legs; ++leg) {
+  for (int leg = onlyLeg; leg <= (onlyLeg > 0 ? onlyLeg : legs); ++leg) {
     const std::string key = CompetitorKey(code, bib, leg);
     const auto at = o.competitors.find(key);
     if (at == o.competitors.end()) {
@@ -945,7 +968,7 @@ void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<s
   if (t.kind == Target::Competitor || t.kind == Target::Move)
     key = t.Key();
   else if (t.kind == Target::Deletion && !t.wholeClass)
-    key = CompetitorKey(t.code, t.bib, 0);
+    key = CompetitorKey(t.code, t.bib, t.leg);
   const auto to = key.empty() ? kept.end() : kept.find(key);
   if (to == kept.end()) {
     // One the dialog's move brought to the bib is not the one a change made before that
@@ -972,9 +995,7 @@ void FollowKeptMove(const OrderState& o, Decision& d, const std::unordered_map<s
     if (at != o.competitors.end() && !WeighFields(at->second, d, d.stamp.Order())) return;
   }
   if (t.kind == Target::Deletion) {
-    char bib[16];
-    snprintf(bib, sizeof bib, "%04d ", TargetAt(to->second).bib);
-    d.record = Forwarded(d.record, to->second).substr(0, 7) + bib;
+    d.record = DeletionOf(d.record, to->second);
   } else {
     d.record = Forwarded(d.record, to->second);
   }
@@ -1063,9 +1084,7 @@ bool MadeAgainAfter(const OrderState& o, const Target& t, uint64_t s) {
 // stands deleted too.
 void ForwardDeletion(Decision& d, const std::string& to, bool named = true) {
   if (named && d.namedBib.empty()) d.namedBib = BibKey(d.target.code, d.target.bib);
-  char bib[16];
-  snprintf(bib, sizeof bib, "%04d ", TargetAt(to).bib);
-  d.record = Forwarded(d.record, to).substr(0, 7) + bib;
+  d.record = DeletionOf(d.record, to);
 }
 
 // A deletion that names its competitor (`identity`) takes him wherever he stands now
@@ -1074,7 +1093,7 @@ void ForwardDeletion(Decision& d, const std::string& to, bool named = true) {
 // him, which keeps him out whenever he comes.
 Step DecideNamedDeletion(const OrderState& o, Decision& d, uint64_t identity, uint64_t s) {
   const Target& t = d.target;
-  const std::string first = CompetitorKey(t.code, t.bib, 0);
+  const std::string first = CompetitorKey(t.code, t.bib, t.leg);
   std::string where = FindIncarnation(o, identity, first);
   // One whose row a move made here and not sent yet took: taken where that move took
   // him (FollowKeptMove), as the peers, which take the deletion before the move.
@@ -1096,7 +1115,7 @@ Step DecideNamedDeletion(const OrderState& o, Decision& d, uint64_t identity, ui
     d.verdict = Verdict::Stale;
     return Step::Done;
   }
-  d.takes = TakenAt(o, t.code, t.bib, true);
+  d.takes = TakenAt(o, t.code, t.bib, true, t.leg);
   AddKey(d.takes, identity);
   const auto taken = o.competitors.find(first);
   d.deletedCreation = !IsFileMark(identity) ? identity : taken != o.competitors.end() ? taken->second.created : 0;
@@ -1132,7 +1151,7 @@ Step DecideDeletion(const OrderState& o, Decision& d, const ChangeStamp& stamp, 
   const auto taken = o.competitors.find(first);
   d.deletedCreation = taken != o.competitors.end() ? taken->second.created : 0;
   d.deletedName = taken != o.competitors.end() ? taken->second.name : 0;
-  d.takes = TakenAt(o, t.code, t.bib, true);
+  d.takes = TakenAt(o, t.code, t.bib, true, t.leg);
   return Step::Done;
 }
 
@@ -1473,7 +1492,9 @@ void ApplyLine(OrderState& o, const std::string& line) {
     const std::string key = Unword(words[1]);
     uint64_t& v = o.deletions[key];
     v = std::max(v, order(words[2]));
-    if (key.size() < 2 || key.compare(key.size() - 2, 2, "|*") != 0)
+    if (std::count(key.begin(), key.end(), '|') == 2)
+      o.competitors.erase(key);  // a leg deleted alone
+    else if (key.size() < 2 || key.compare(key.size() - 2, 2, "|*") != 0)
       for (int leg = 0; leg <= 52; ++leg) o.competitors.erase(key + "|" + std::to_string(leg));
   } else if (words.size() == 4 && words[0] == "m") {
     const std::string from = Unword(words[1]), to = Unword(words[2]);
@@ -1506,12 +1527,15 @@ std::string SettledLines(const Decision& d) {
     case Target::None: return {};
     case Target::ClassField: return "k " + Word(t.code + "|" + t.field) + " " + s + "\n";
     case Target::Deletion: {
-      std::string out = "d " + Word(t.wholeClass ? t.code + "|*" : BibKey(t.code, t.bib)) + " " + s + "\n";
+      // A leg deleted alone stands at its own key: its team and the other legs of its
+      // bib stay.
+      const std::string at = t.wholeClass ? t.code + "|*" : t.leg > 0 ? t.Key() : BibKey(t.code, t.bib);
+      std::string out = "d " + Word(at) + " " + s + "\n";
       if (!d.stamp.ofKnown) out += "u " + Word(t.wholeClass ? t.code + "|*" : BibKey(t.code, t.bib)) + " " + s + "\n";
       if (!d.namedBib.empty()) out += "e " + Word(d.namedBib) + " " + s + "\n";
       if (!d.clearsComment.empty()) out += "k " + Word(d.clearsComment + "|" + kClearedField) + " " + s + "\n";
       if (d.deletedCreation && !t.wholeClass)
-        out += "x " + Word(BibKey(t.code, t.bib)) + " " + Hex(d.deletedCreation) + " " + Hex(d.deletedName) + "\n";
+        out += "x " + Word(at) + " " + Hex(d.deletedCreation) + " " + Hex(d.deletedName) + "\n";
       return out + MarkLines(d);
     }
     case Target::Competitor:
@@ -1987,14 +2011,14 @@ void TakeLegWithTeam(OrderState& o, const Decision& team, const Leg& leg,
   const Target t = TargetAt(leg.key);
   if (CompetitorIndex(t) < 0) return;
   char record[16];
-  snprintf(record, sizeof record, "D%-6.6s%04d", t.code.c_str(), t.bib);
+  snprintf(record, sizeof record, "D%-6.6s%04d%c", t.code.c_str(), t.bib, t.leg > 0 ? LegMark(t.leg) : ' ');
   Decision d;
   d.stamp = team.stamp;
   d.record = record;
   d.target = TargetOf(record);
   {
     const std::lock_guard<std::mutex> guard(o.lock);
-    d.takes = TakenAt(o, t.code, t.bib, true);
+    d.takes = TakenAt(o, t.code, t.bib, true, t.leg);
   }
   if (!ApplyDecided(d, apply)) return;
   const std::lock_guard<std::mutex> guard(o.lock);
@@ -2080,7 +2104,8 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   }
   // A team's deletion takes its legs: those found with it before it goes.
   std::vector<Leg> legs;
-  if (d.verdict == Verdict::Apply && d.target.kind == Target::Deletion && !d.target.wholeClass && d.stamp.ofKnown) {
+  if (d.verdict == Verdict::Apply && d.target.kind == Target::Deletion && !d.target.wholeClass && d.target.leg == 0 &&
+      d.stamp.ofKnown) {
     std::lock_guard<std::mutex> guard(o.lock);
     legs = LegsOfTeam(o, CompetitorKey(d.target.code, d.target.bib, 0));
   }
@@ -2207,7 +2232,7 @@ int HeldUnderOwnMove(std::string_view record) {
   const std::string code = Trimmed(record.substr(12, 6));
   const int bib = IntegerAt(record, 18);
   const int cls = FindClassByCode(code);
-  if (bib < 1 || (code == t.code && bib == t.bib) || cls < 1 || ClassAt(cls).legs != 0) return -1;
+  if (bib < 1 || (code == t.code && bib == t.bib) || cls < 1) return -1;
   const Competitor& moved = CompetitorAt(ownMove);
   if (moved.classIndex != cls || moved.bib != bib || moved.leg != 0) return -1;
   for (const int i : KeyedHolders(cls, bib, 0))
@@ -2268,18 +2293,20 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
     if (!creation && (t.kind == Target::Competitor || t.kind == Target::Move ||
                       (t.kind == Target::Deletion && !t.wholeClass))) {
       d.stamp.ofKnown = true;
-      d.stamp.of = IdentityAt(o, t.kind == Target::Deletion ? CompetitorKey(t.code, t.bib, 0) : t.Key());
+      // A deletion names the one held at its bib: the team or individual, or the leg its
+      // mark names (so that a leg deleted alone takes neither its team nor another leg).
+      d.stamp.of = IdentityAt(o, t.Key());
       // A sheet's whole record of one read from the file names his place by its mark:
       // where he is not held it waits for him, where 0 would make him (as a copy does).
       if (!copy && t.kind == Target::Competitor && t.field == kWholeField && d.stamp.of == 0)
         d.stamp.of = FileHash(t.Key());
       if (t.kind == Target::Deletion) {
         d.clearsComment = "W" + t.code + "-" + std::to_string(t.bib);
-        const auto taken = o.competitors.find(CompetitorKey(t.code, t.bib, 0));
-        d.deletedCreation = CreatedAt(o, CompetitorKey(t.code, t.bib, 0));
+        const auto taken = o.competitors.find(t.Key());
+        d.deletedCreation = CreatedAt(o, t.Key());
         d.deletedName = taken == o.competitors.end() ? 0 : taken->second.name;
-        d.takes = TakenAt(o, t.code, t.bib, false);
-        AddKey<uint64_t>(d.takes, d.stamp.of ? d.stamp.of : FileHash(CompetitorKey(t.code, t.bib, 0)));
+        d.takes = TakenAt(o, t.code, t.bib, false, t.leg);
+        AddKey<uint64_t>(d.takes, d.stamp.of ? d.stamp.of : FileHash(t.Key()));
         // The bib he wore, and the one he asked from under a clash bib, are worked out
         // again once he is gone, as the peers do when they take the deletion.
         touched = TouchedBibs(o, std::string(record), d);

@@ -600,7 +600,9 @@ int32_t ApplyRecord(std::string_view input, int* keys) {
       int rows = 0;
       std::string who;
       if (bibText.find('*') == std::string_view::npos) {
-        const int index = FindCompetitorByClassBib(cls, IntegerAt(r, 7));
+        const int leg = LegOfMark(r);
+        const int bib = IntegerAt(r.substr(0, 11), 7);
+        const int index = leg > 0 ? FindCompetitorByClassBibLeg(cls, bib, leg) : FindCompetitorByClassBib(cls, bib);
         if (index >= 0) rows = CountHeldTimes(index);
         if (rows > 0) {
           char name[33];

@@ -269,11 +269,14 @@ void SendEventRecord(std::string_view record) {
   if (EventOutputMask() & kNetworkOutputBit) QueueNetMessage(length, record.data());
 }
 
-std::string BuildDeletionRecord(std::string_view code, int bib) {
+std::string BuildDeletionRecord(std::string_view code, int bib, int leg) {
   if (!BibFits(bib, 'D')) return {};
   RecordText r('D');
   r.Put(1, code.substr(0, 6));
   r.Print(kBibColumn, "%04d ", bib);
+  // A leg shares its bib with its team in many relay classes: the mark names the leg, as
+  // in the other records, where a reader of the bib alone still reads the same bib.
+  if (leg > 0) r.Put(kLegMarkColumn, std::string(1, LegMark(leg)));
   return r.Done();
 }
 

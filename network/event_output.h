@@ -70,10 +70,11 @@ void SendEventRecord(std::string_view record);
 
 // Records that name a competitor as the peers know it, which may be no longer as it is
 // here: 'D' of the bib in the class of `code` (a clash bib below 0 goes as it stands,
-// "-097": the competitor is named by his identity, never by a whole class), 'D' of the
+// "-097": the competitor is named by his identity, never by a whole class; a relay leg
+// with its leg's mark after the bib, "0750A"), 'D' of the
 // whole class ("****"), and 'X' moving the competitor of the leg from the old class and
 // bib to the new ones. Empty when a bib does not fit.
-std::string BuildDeletionRecord(std::string_view code, int bib);
+std::string BuildDeletionRecord(std::string_view code, int bib, int leg = 0);
 std::string BuildClassDeletionRecord(std::string_view code);
 std::string BuildMoveRecord(std::string_view oldCode, int oldBib, int leg, std::string_view newCode, int newBib);
 

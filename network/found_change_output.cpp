@@ -84,7 +84,7 @@ void SendFoundChanges(const std::vector<FoundChange>& changes) {
     switch (f.kind) {
       case FoundChange::ClassRenamed: AnnounceClassRename(f.oldCode, f.newCode); break;
       case FoundChange::ClassWhole: SendClassWhole(f.index); break;
-      case FoundChange::CompetitorDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, f.oldBib)); break;
+      case FoundChange::CompetitorDeleted: SendEventRecord(BuildDeletionRecord(f.oldCode, f.oldBib, f.leg)); break;
       case FoundChange::ClassDeleted: SendEventRecord(BuildClassDeletionRecord(f.oldCode)); break;
       case FoundChange::CompetitorMoved: {
         const SendingOwnMove moving(f.index);

@@ -43,7 +43,10 @@ int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlT
     build(i, &text, &what);
     const XmlSendResult r = SendXmlRecord(text, true, run.capacity, what);
     if (r == XmlSendResult::TooLong) ++refused;
-    if (r == XmlSendResult::NetworkFailed && run.stopOnNetworkFailure) break;
+    if (r == XmlSendResult::NetworkFailed && run.stopOnNetworkFailure) {
+      if (run.outcome) run.outcome->networkStopped = true;
+      break;
+    }
     if (r != XmlSendResult::Sent) continue;  // its bit stays for the next transfer
     bits.Clear(i);
     ++sent;
@@ -51,6 +54,10 @@ int SendRecords(platform::Hwnd window, ChangedBitmap& bits, int last, const XmlT
   }
   if (bar) platform::DestroyWindow(bar);
   ReportRefusedXmlRecords(window, refused);
+  if (run.outcome) {
+    run.outcome->sent = sent;
+    run.outcome->refused = refused;
+  }
   return sent;
 }
 

@@ -32,6 +32,13 @@ void ReportRefusedXmlRecords(platform::Hwnd owner, int refused);
 int CountChangedClasses();
 int CountChangedCompetitors();
 
+// What a run over the class or competitor records did, for a window that tells it.
+struct XmlTransferOutcome {
+  int sent = 0;
+  int refused = 0;               // too long (logged and told in a box)
+  bool networkStopped = false;   // a failed network send ended the run
+};
+
 // How a run over the class or competitor records goes.
 struct XmlTransferRun {
   bool all = false;                   // every record, else those whose changed bit is set
@@ -40,6 +47,7 @@ struct XmlTransferRun {
   // The fields sent; null: RecordFields(). A window that made whole records (a start
   // plan, a new relay team) sends every field, whatever the field boxes choose.
   const XmlFieldSet* fields = nullptr;
+  XmlTransferOutcome* outcome = nullptr;  // filled in when given
 };
 // Sends the records taken, clearing the changed bit of each that went, with a progress
 // bar along the bottom of `window` (none without a window). A refused record and one

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/point_node_controls.h"
 #include "core/point_nodes.h"
 #include "core/split_point_file.h"
+#include "core/log.h"
 #include "core/xml_records.h"
 #include "network/dialog_templates.h"
 #include "network/peer_tables.h"
@@ -18,7 +20,9 @@
 #include "platform/window/dialog.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/window.h"
+#include "services/app_state.h"
 #include "services/progress_bar.h"
+#include "services/status_bar.h"
 
 namespace tikora {
 
@@ -107,14 +111,17 @@ struct FieldPageKind {
   int (*send)(Hwnd, const XmlTransferRun&);
   int XmlRecordBuffers::*capacity;
   int (*createBoxes)(Hwnd, int, int, int, bool, std::vector<int>*);
+  const char* records;     // "%d <records> lähetetty"
+  const char* changed;     // "ei <changed>"
 };
 
 constexpr FieldPageKind kClassFields{0, 64, false, {kFieldSeq, kFieldClassCode}, 1319, 1322, 1320, 1000,
                                      CountChangedClasses, SendClassesXml, &XmlRecordBuffers::classRecord,
-                                     CreateClassFieldBoxes};
+                                     CreateClassFieldBoxes, "sarjaa", "muuttuneita sarjoja"};
 constexpr FieldPageKind kCompetitorFields{1, 96, true, {kFieldBib, kFieldClassId}, 1197, 1319, 1318, 64,
                                           CountChangedCompetitors, SendCompetitorsXml,
-                                          &XmlRecordBuffers::competitorPageRecord, CreateCompetitorFieldBoxes};
+                                          &XmlRecordBuffers::competitorPageRecord, CreateCompetitorFieldBoxes,
+                                          "kilpailijaa", "muuttuneita kilpailijoita"};
 
 void InitFieldPage(Hwnd page, const FieldPageKind& k) {
   auto* s = new FieldPage;
@@ -123,6 +130,42 @@ void InitFieldPage(Hwnd page, const FieldPageKind& k) {
   for (int code : k.alwaysChosen) XmlFields().fields.set(static_cast<size_t>(code));
   CheckBoxes(page, *s);
   platform::SetDlgItemInt(page, k.countField, k.countChanged());
+}
+
+void TellTransfer(const char* text) {
+  AppendLog("XML-siirto", text);
+  if (AppState().statusBar) SetStatusText(std::string("XML-siirto: ") + text, 4);
+}
+
+// What the transfer button did, in the status bar and the log: also that nothing went
+// and why, so a press never passes unanswered. No box: the timing window goes on.
+void TellFieldTransfer(const FieldPageKind& k, const XmlTransferOutcome& o, bool all, int changedBefore) {
+  char text[256];
+  if (o.sent == 0 && !all && changedBefore == 0) {
+    snprintf(text, sizeof text,
+             "Ei %s, mit\xe4\xe4n ei l\xe4hetetty. Kaikki l\xe4htev\xe4t, kun Kaikki siirret\xe4\xe4n on valittu",
+             k.changed);
+  } else {
+    int n = snprintf(text, sizeof text, "%d %s l\xe4hetetty", o.sent, k.records);
+    if (o.refused > 0 && n > 0 && n < static_cast<int>(sizeof text))
+      n += snprintf(text + n, sizeof text - static_cast<size_t>(n), ", %d liian pitk\xe4\xe4 j\xe4i l\xe4hett\xe4m\xe4tt\xe4", o.refused);
+    if (o.networkStopped && n > 0 && n < static_cast<int>(sizeof text))
+      snprintf(text + n, sizeof text - static_cast<size_t>(n),
+               "; verkkol\xe4hetys ep\xe4onnistui, siirto keskeytyi (%d muuttunutta j\xe4i l\xe4hett\xe4m\xe4tt\xe4)",
+               k.countChanged());
+  }
+  TellTransfer(text);
+}
+
+void TransferFields(Hwnd page, const FieldPageKind& k) {
+  const bool all = Checked(page, kAllBox);
+  const int changedBefore = k.countChanged();
+  XmlTransferOutcome outcome;
+  XmlTransferRun run{all, true, Network().xmlBuffers.*k.capacity};
+  run.outcome = &outcome;
+  k.send(page, run);
+  platform::SetDlgItemInt(page, k.countField, k.countChanged());
+  TellFieldTransfer(k, outcome, all, changedBefore);
 }
 
 LResult FieldPageProc(const FieldPageKind& k, Hwnd page, uint32_t message, WParam wParam, LParam lParam) {
@@ -138,7 +181,7 @@ LResult FieldPageProc(const FieldPageKind& k, Hwnd page, uint32_t message, WPara
       const int id = platform::LowWord(wParam);
       if (id != kAllBox) MarkChanged(page);
       if (id == k.checkAllButton && s) CheckAll(page, kFirstBox, static_cast<int>(s->codes.size()) - 1, true);
-      if (id == k.transferButton) k.send(page, {Checked(page, kAllBox), true, Network().xmlBuffers.*k.capacity});
+      if (id == k.transferButton) TransferFields(page, k);
       return 1;
     }
     case platform::WM_DESTROY:
@@ -182,8 +225,12 @@ void TransferSplits(Hwnd page, const SplitsPage& s) {
   }
   const int capacity = Network().xmlBuffers.splitRecord;
   int refused = 0;
+  int sent = 0;
   auto send = [&](const std::string& text, const char* what) {
-    if (!text.empty() && SendXmlRecord(text, false, capacity, what) == XmlSendResult::TooLong) ++refused;
+    if (text.empty()) return;
+    const XmlSendResult r = SendXmlRecord(text, false, capacity, what);
+    if (r == XmlSendResult::TooLong) ++refused;
+    if (r == XmlSendResult::Sent) ++sent;
   };
   const Hwnd bar = CreateProgressBar(page, classes);
   for (int cls = 1; cls <= classes; ++cls) {
@@ -199,6 +246,12 @@ void TransferSplits(Hwnd page, const SplitsPage& s) {
   }
   if (bar) platform::DestroyWindow(bar);
   ReportRefusedXmlRecords(page, refused);
+  char text[160];
+  if (sent == 0 && refused == 0)
+    snprintf(text, sizeof text, "Ei valittuja v\xe4liaikoja, mit\xe4\xe4n ei l\xe4hetetty. Valitse sarja ja v\xe4liaikapiste");
+  else
+    snprintf(text, sizeof text, "%d v\xe4liaikatietuetta l\xe4hetetty", sent);
+  TellTransfer(text);
 }
 
 LResult SplitsPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lParam) {

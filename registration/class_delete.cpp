@@ -15,7 +15,9 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
+#include "core/xml_records.h"
 #include "network/change_distribution.h"
 #include "network/event_apply.h"
 #include "services/operator_boxes.h"
@@ -226,7 +228,10 @@ int DeleteCompetitorByBib(int cls, std::string_view bibText) {
     return result < 0 ? result : cls;
   }
   const int bib = static_cast<int>(std::strtol(std::string(bibText).c_str(), nullptr, 10));
-  const int index = FindCompetitorByClassBib(cls, bib);
+  // A relay leg deleted alone carries its leg's mark after the bib, which it shares with
+  // its team: that leg goes, not the first record of the bib.
+  const int leg = LegOfMark("D" + std::string(6, ' ') + std::string(bibText));
+  const int index = leg > 0 ? FindCompetitorByClassBibLeg(cls, bib, leg) : FindCompetitorByClassBib(cls, bib);
   if (index < 0) return -1;
   // The received deletion waits for the sheet or the comments dialog shown on the
   // competitor, and is tried again as the competition changes and when it closes: the

@@ -21,6 +21,7 @@
 #include "platform/tests/temp_dir.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "core/xml_records.h"
 #include "network/change_order.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
@@ -284,6 +285,56 @@ TEST_F(ChangeOrderTest, TwoTeamsGivenOneBibAtOnceAreTwoTeamsEachWithItsLegs) {
   };
   const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
   for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, FreshRelay, Apply, state);
+}
+
+// One leg deleted alone (the operator answers yes for that leg only) names that leg: its
+// record carries the leg's mark after the bib and its creation, so that every workstation
+// takes that leg and no other, the team and its other leg staying, in every arrival order.
+// An older peer reads the bib as ever.
+TEST_F(ChangeOrderTest, ALegDeletedAloneTakesThatLegOnlyEverywhere) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  struct LegCase {
+    const char* name;
+    std::vector<Change> team;  // made at A: the team, then its legs
+    int bib;                   // of the leg deleted (leg 1)
+    const char* record;        // as the deleting desk sends it
+    const char* expected;
+  };
+  const LegCase cases[] = {
+      {"legs under bibs of their own",
+       {{"UV2    0650 NSeura A", 100, kA, true},
+        {"UV2    0750ANOsuus A1", 101, kA, true, Made(100, kA)},
+        {"UV2    0850BNOsuus A2", 102, kA, true, Made(100, kA)}},
+       750, "DV2    0750A",
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/650: Seura A, 0; "
+       "3/850: Osuus A2, 0; "},
+      {"legs sharing the team's bib",
+       {{"UV2    0660 NSeura C", 100, kA, true},
+        {"UV2    0660ANOsuus C1", 101, kA, true, Made(100, kA)},
+        {"UV2    0660BNOsuus C2", 102, kA, true, Made(100, kA)}},
+       660, "DV2    0660A",
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/660: Osuus C2, 0; "
+       "3/660: Seura C, 0; "},
+  };
+  for (const LegCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The deleting desk B has taken the team; its operator deletes leg 1 alone.
+    FreshRelay();
+    for (const Change& change : c.team) Apply(change);
+    const int leg = FindCompetitorByClassBibLeg(FindClassByCode("V2"), c.bib, 1);
+    ASSERT_GE(leg, 0);
+    DeleteCompetitor(leg, true);
+    const std::string record = BuildDeletionRecord("V2", c.bib, 1);
+    EXPECT_EQ(record, c.record);
+    const ChangeStamp stamp = StampOwnChange(record, false);
+    EXPECT_TRUE(stamp.ofKnown);
+    EXPECT_EQ(stamp.of, static_cast<uint64_t>(Made(101, kA))) << "the leg's own creation";
+    // Every arrival order at another workstation.
+    const std::vector<Change> gone = {{record.c_str(), 105, kB, false, static_cast<int64_t>(stamp.of)}};
+    const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
+    testing::ExpectEveryArrivalEndsAs(c.name, Joined({c.team, gone}), c.expected, FreshRelay, Apply, state);
+  }
+  EXPECT_EQ(BuildDeletionRecord("V2", 650, 0), "DV2    0650") << "a team or an individual as ever";
 }
 
 // Which team each leg was made in is kept with what stands: written as the journal keeps
@@ -588,6 +639,42 @@ TEST_F(ChangeOrderTest, AMoveMadeHereToAnotherClassOntoAHeldBibMovesTheHolderAsT
   }
   Apply({"LH21   0040 10.30.00,00", 101, kB, false, Made(100, kB)});
   EXPECT_EQ(State(), "1/-40: Uusi, 3780000; 1/12: Virtanen Matti, 0; 1/40: Nieminen Liisa, 0; 1/5: Korhonen Pekka, 0; ");
+}
+
+// The relay team sheet here moves a team and its leg at once onto the bibs another team
+// holds: the team held there steps aside with its leg, as at the peers, and the two teams
+// never share a bib here.
+TEST_F(ChangeOrderTest, ATeamMovedHereOntoAHeldBibMovesTheHeldTeamWithItsLegs) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  FreshRelay();
+  for (const Change& c : std::vector<Change>{{"UV2    0650 NSeura T", 100, kA, true},
+                                             {"UV2    0750ANOsuus T1", 101, kA, true, Made(100, kA)},
+                                             {"UV2    0700 NSeura Y", 104, kB, true},
+                                             {"UV2    0800ANOsuus Y1", 105, kB, true, Made(104, kB)}})
+    Apply(c);
+  const int cls = FindClassByCode("V2");
+  const int team = FindCompetitorByClassBibLeg(cls, 650, 0), leg = FindCompetitorByClassBibLeg(cls, 750, 1);
+  const int held = FindCompetitorByClassBibLeg(cls, 700, 0), heldLeg = FindCompetitorByClassBibLeg(cls, 800, 1);
+  ASSERT_GE(team, 0);
+  ASSERT_GE(leg, 0);
+  ASSERT_GE(held, 0);
+  ASSERT_GE(heldLeg, 0);
+  // Each team's records tied by its team number, as the sheet keeps them.
+  CompetitorAt(team).teamWord = CompetitorAt(leg).teamWord = 1 << 3;
+  CompetitorAt(held).teamWord = CompetitorAt(heldLeg).teamWord = 2 << 3;
+  TakeAllAsKnown();
+  CompetitorAt(team).bib = 700;
+  CompetitorAt(leg).bib = 800;
+  {
+    const SendingOwnMove moving(team);
+    StampOwnChange("XV2    0650 V2    00700", false);
+  }
+  {
+    const SendingOwnMove moving(leg);
+    StampOwnChange("XV2    0750AV2    00800", false);
+  }
+  EXPECT_EQ(State(), "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/-700: Seura Y, 0; "
+                     "3/-800: Osuus Y1, 0; 3/700: Seura T, 0; 3/800: Osuus T1, 0; ");
 }
 
 // A new entrant given here, all the same, a held bib: the clash bibs go as at a peer that

@@ -22,11 +22,15 @@
 #include "network/xml_transfer_sheet.h"
 #include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/files.h"
+#include "platform/window/bars.h"
 #include "platform/window/controls.h"
 #include "platform/window/headless.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/tests/window_test_support.h"
 #include "core/tests/change_marks_for_tests.h"
+#include "services/app_state.h"
+#include "services/status_bar.h"
 
 namespace tikora {
 namespace {
@@ -47,8 +51,11 @@ class XmlTransferSheetTest : public platform::WindowTest {
       return static_cast<int>(bytes.size());
     };
     EventOutputMask() = OutputSlotBit(0);
+    AppState().statusBar = platform::CreateStatusBar(main_, 501, "");
+    platform::StatusBarSetParts(AppState().statusBar, {100, 200, 300, 400, -1});
   }
   void TearDown() override {
+    AppState().statusBar = 0;
     Network().Reset();
     EventOutput().Reset();
     OutputPorts().Reset();
@@ -69,6 +76,12 @@ class XmlTransferSheetTest : public platform::WindowTest {
   static bool Checked(Hwnd page, int id) { return platform::IsDlgButtonChecked(page, id) == platform::BST_CHECKED; }
   static std::string Ini(const char* key) {
     return platform::ProfileGetString("XML", key, "(none)", WorkFilePath("Tikora.ini"));
+  }
+  static std::string Status() { return platform::StatusBarGetText(AppState().statusBar, 4); }
+  static std::string Log() {
+    std::string log;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+    return log;
   }
   static std::string WithNul(std::string text) {
     text.push_back('\0');
@@ -201,6 +214,60 @@ TEST_F(XmlTransferSheetTest, CompetitorPageSendsEveryCompetitorWhenAllIsChosen) 
   BuildCompetitorXml(Event().CompetitorCount() - 1, &record, RecordFields());
   EXPECT_EQ(sent_.back(), WithNul(record));
   EXPECT_EQ(CountChangedCompetitors(), 0);
+}
+
+// The transfer button answers every press in the status bar and the log: how many went,
+// or that nothing had changed (pointing to "Kaikki siirret‰‰n"), or what was refused;
+// the page's count of changed records follows what is left.
+TEST_F(XmlTransferSheetTest, TransferButtonTellsWhatItDidAndUpdatesTheCount) {
+  struct Case {
+    const char* name;
+    int page;
+    std::vector<int> changed;  // competitors (page 1) or classes (page 0) marked changed
+    bool all;
+    int capacity;              // the record buffer; 0 keeps the default
+    size_t records;            // records that went out
+    const char* countBefore;
+    const char* countAfter;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"nothing changed", 1, {}, false, 0, 0, "0", "0",
+       "Ei muuttuneita kilpailijoita, mit\xe4\xe4n ei l\xe4hetetty. Kaikki l\xe4htev\xe4t, kun Kaikki siirret\xe4\xe4n on valittu"},
+      {"no class changed", 0, {}, false, 0, 0, "0", "0", "Ei muuttuneita sarjoja"},
+      {"two competitors", 1, {3, 7}, false, 0, 2, "2", "0", "2 kilpailijaa l\xe4hetetty"},
+      {"all with none changed", 1, {}, true, 0, 24, "0", "0", "24 kilpailijaa l\xe4hetetty"},
+      {"refused as too long", 0, {1, 2}, false, 8, 0, "2", "2",
+       "0 sarjaa l\xe4hetetty, 2 liian pitk\xe4\xe4 j\xe4i l\xe4hett\xe4m\xe4tt\xe4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent_.clear();
+    const size_t boxes = platform::ShownMessageBoxes().size();
+    for (int i : c.changed) c.page == 1 ? ChangeMarksForTests::Competitor(i) : ChangeMarksForTests::Class(i);
+    const XmlRecordBuffers kept = Network().xmlBuffers;
+    if (c.capacity > 0) Network().xmlBuffers.classRecord = c.capacity;
+    if (c.capacity > 0) platform::ScriptMessageBox("", "XML-siirto", platform::IDOK);
+    const int countField = c.page == 1 ? 1197 : 1319;
+    const int button = c.page == 1 ? 1318 : 1320;
+    std::string before, after;
+    SetStatusText("", 4);
+    Run(c.page, [&](Hwnd, Hwnd page) {
+      before = platform::GetDlgItemText(page, countField);
+      if (c.all) Click(page, 1321);
+      Click(page, button);
+      after = platform::GetDlgItemText(page, countField);
+    });
+    Network().xmlBuffers = kept;
+    EXPECT_EQ(sent_.size(), c.records);
+    EXPECT_EQ(before, c.countBefore);
+    EXPECT_EQ(after, c.countAfter);
+    EXPECT_EQ(Status().rfind(std::string("XML-siirto: ") + c.told, 0), 0u) << Status();
+    EXPECT_NE(Log().find(std::string("XML-siirto ") + c.told), std::string::npos) << Log();
+    EXPECT_EQ(platform::ShownMessageBoxes().size() - boxes, c.capacity > 0 ? 1u : 0u) << "only the refused are a box";
+    Event().changedBitmap.ClearAll();
+    Event().classChangedBitmap.ClearAll();
+  }
 }
 
 TEST_F(XmlTransferSheetTest, SplitsPageSendsTheChosenClassesAndDistances) {
