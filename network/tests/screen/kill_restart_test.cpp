@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,13 +72,38 @@ TEST_F(TwoWorkstationsTest, BKilledDuringABurstOfFinishesHasAllOfThemSoonAfterIt
     });
   };
   std::vector<std::string> atA, previous;
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    previous = atA;
-    atA = TwoWorkstations::Saved(a, ws.mainA);
-    if (!atA.empty() && atA == previous) break;
-    a.WaitUntil([] { return false; }, 25);
-  }
+  const auto settled = [&] {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      previous = atA;
+      atA = TwoWorkstations::Saved(a, ws.mainA);
+      if (!atA.empty() && atA == previous) break;
+      a.WaitUntil([] { return false; }, 25);
+    }
+  };
+  settled();
   ASSERT_EQ(atA.size(), static_cast<size_t>(kFinishes + 2));
+  // A key the loaded X server dropped (or one a busy A took on another row) leaves a bib
+  // of the burst without its finish: it is given again, B still down, so that A holds
+  // the whole burst B must catch up on.
+  const auto unfinished = [](const std::vector<std::string>& rows) {
+    std::vector<int> bibs;
+    for (const std::string& row : rows) {
+      const size_t at = row.find(" bib=");
+      if (row.rfind("class ", 0) == 0 || row.find("finish=0 ") == std::string::npos || at == std::string::npos)
+        continue;
+      const int bib = std::atoi(row.c_str() + at + 5);
+      if (bib >= 100 && bib < 100 + kFinishes) bibs.push_back(bib);
+    }
+    return bibs;
+  };
+  for (int round = 0; round < 3 && !unfinished(atA).empty(); ++round) {
+    a.Focus(ws.mainA);
+    for (const int bib : unfinished(atA)) {
+      giveFinish(bib);
+      if (a.AnswerBox("Aika on jo", XK_Escape, 1)) a.Focus(ws.mainA);
+    }
+    settled();
+  }
   // The burst happened: A has the finishes (a key the loaded X server dropped costs one).
   a.Screenshot(ws.mainA, "kill_restart_sender_burst");
   ASSERT_GE(finished(atA), kFinishes - 5) << a.TitleList() << ::testing::PrintToString(atA);
