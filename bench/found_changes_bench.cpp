@@ -2,9 +2,11 @@
 // two auxiliary classes, class split points and shooting places, splits and a tag each
 // (the tag index built, as the readers' first read builds it, and kept up to date by
 // the sweep), of which the command changed one record. Against comparing the same competitor bytes once with
-// the copy the peers were last given.
+// the copy the peers were last given. As at a workstation with its competition open, the
+// comments file is known, so the sweep follows the comment marks too.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "core/tag_id.h"
 #include "core/text_utils.h"
 #include "devices/tag_index.h"
+#include "results/comments.h"
 
 namespace {
 
@@ -51,6 +54,10 @@ void Competition() {
     if (i % 50 == 0) AddAuxClassMember(kClasses + 1, c);
     PackTagId(CompetitorAt(c).tag.data(), std::to_string(100000 + i), 8);
   }
+  // A name set by hand stays: no main window is needed for it.
+  CommentFile().Reset();
+  CommentFile().fileName = std::string(getenv("TMPDIR") && *getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
+                           "/tikora_found_changes_bench.txt";
   TakeAllAsKnown();
   ResetTagIndex();
   TagId first{};
