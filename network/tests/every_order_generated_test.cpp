@@ -274,6 +274,19 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
     return out;
   }
 
+  // The set grown by each of `next` in turn (a new entrant joins those it holds).
+  static void GrowWithEach(Set& set, const std::vector<GeneratedChange>& next, const std::function<void()>& grow) {
+    const size_t n = set.changes.size();
+    for (const GeneratedChange& c : next) {
+      set.changes.push_back(c);
+      const bool made = c.kind == Kind::Creation;
+      if (made) set.who.push_back({c.made, 0, n});
+      grow();
+      if (made) set.who.pop_back();
+      set.changes.pop_back();
+    }
+  }
+
   // Every set of up to `most` changes, each change made at one of the three desks.
   static void Generate(size_t most, const std::function<void(const Set&)>& each) {
     Set set;
@@ -301,14 +314,7 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
           for (uint32_t clock : clocks) {
             std::vector<GeneratedChange> next;
             NextChanges(set, desk, view, clock, &next);
-            for (const GeneratedChange& c : next) {
-              set.changes.push_back(c);
-              const bool made = c.kind == Kind::Creation;
-              if (made) set.who.push_back({c.made, 0, n});
-              grow();
-              if (made) set.who.pop_back();
-              set.changes.pop_back();
-            }
+            GrowWithEach(set, next, grow);
           }
         }
     };
@@ -341,22 +347,14 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
       const int desk = shape.desks[n];
       std::vector<GeneratedChange> next;
       NextChanges(set, desk, ShapedView(set, desk, shape.saw[n]), static_cast<uint32_t>(100 + 10 * n), &next);
-      for (const GeneratedChange& c : next) {
-        set.changes.push_back(c);
-        const bool made = c.kind == Kind::Creation;
-        if (made) set.who.push_back({c.made, 0, n});
-        grow();
-        if (made) set.who.pop_back();
-        set.changes.pop_back();
-      }
+      GrowWithEach(set, next, grow);
     };
     grow();
   }
 
   // The set delivered in every arrival order; the first order that ends unlike the first
-  // is told.
-  // `emptiedApart`: the first bib of a class the set emptied is left out of the
-  // comparison (see kOrderApart); the sets it spared are counted.
+  // is told. `emptiedApart`: the first bib of a class the set emptied is left out of the
+  // comparison (see kOrderApart); such sets are counted.
   static void EveryArrivalEndsAlike(const Set& set, const std::string& family, OrderTally* tally,
                                     bool emptiedApart = false) {
     ++tally->sets[family];

@@ -80,6 +80,19 @@ class JournalReopenTest : public testing::OrderFixture {
 
   // Bib: name, finish; sorted.
   static std::string State() { return testing::CompetitorRows(false); }
+
+  // Aaa's finish, made at his workstation (`aaa`'s run) on the competitor it created:
+  // applied, not kept aside, the tables then `expected`.
+  static void FinishOfAaaLands(const ChangeStamp& aaa, const std::string& expected) {
+    ChangeStamp finish{0x7FFFFF20, aaa.run, false};
+    finish.ofKnown = true;
+    finish.of = aaa.Order();
+    std::string body = "LH21   0650 10.30.00,00" + StampMark(finish);
+    const int unapplied = EventApply().unapplied;
+    ApplyReceivedInOrder(body);
+    EXPECT_EQ(EventApply().unapplied, unapplied);
+    EXPECT_EQ(State(), expected);
+  }
 };
 
 // The operator gives bib 650, which a peer's new entrant holds, to a new entrant all the
@@ -107,15 +120,7 @@ TEST_F(JournalReopenTest, AnEntrantMovedToHisClashBibByAChangeMadeHereIsThereAft
   EXPECT_EQ(State(), before);
   EXPECT_EQ(HeldBlockCount(), 0u);
 
-  // Aaa's finish, made at his workstation on the competitor it created.
-  ChangeStamp finish{0x7FFFFF20, kPeer, false};
-  finish.ofKnown = true;
-  finish.of = aaa.Order();
-  std::string body = "LH21   0650 10.30.00,00" + StampMark(finish);
-  const int unapplied = EventApply().unapplied;
-  ApplyReceivedInOrder(body);
-  EXPECT_EQ(EventApply().unapplied, unapplied);
-  EXPECT_EQ(State(), "-650: Aaa, 3780000; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
+  FinishOfAaaLands(aaa, "-650: Aaa, 3780000; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
 }
 
 // Two peers gave bib 650 at once; here Bbb, made later, wears it and Aaa stands under
@@ -153,15 +158,7 @@ TEST_F(JournalReopenTest, AWorkstationKilledAfterDeletingAClashedBibsWearerComes
   }
   EXPECT_EQ(State(), peers);
 
-  // Aaa's finish, made at his workstation on the competitor it created.
-  ChangeStamp finish{0x7FFFFF20, kA, false};
-  finish.ofKnown = true;
-  finish.of = aaa.Order();
-  std::string body = "LH21   0650 10.30.00,00" + StampMark(finish);
-  const int unapplied = EventApply().unapplied;
-  ApplyReceivedInOrder(body);
-  EXPECT_EQ(EventApply().unapplied, unapplied);
-  EXPECT_EQ(State(), "12: Virtanen Matti, 0; 650: Aaa, 3780000; ");
+  FinishOfAaaLands(aaa, "12: Virtanen Matti, 0; 650: Aaa, 3780000; ");
 }
 
 // A peer's finish of his new entrant came before the entrant's creation (by another
