@@ -416,7 +416,7 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
 // How many changes a set holds at most. Sets of two are every pair; sets of three are
 // one change at each desk (see Generate). Covered today: 5,874 sets in 33,598 arrival
 // orders, and 386 sets taken twice. Sets of four: below (EveryOrderGeneratedFour), 1,066
-// sets in 7,542 orders, 25 to 40 s; every set of the ten more shapes, some 600,000 orders.
+// sets in 7,542 orders, 25 to 40 s; every set of the eleven more shapes, some 650,000 orders.
 constexpr size_t kOrderMost = 3;
 constexpr size_t kMergeMost = 2;
 // The families of sets (their kinds of change, "@clash": made at or onto a clash) some
@@ -520,6 +520,7 @@ std::vector<FourShape> FourShapes() {
   if (std::getenv("TIKORA_EVERY_ORDER_FOUR_ALL"))
     shapes.insert(shapes.end(), {
                                     {"ABAB_apart", {0, 1, 0, 1}, {0, 0, 0, 0}},
+                                    {"ABBA_apart", {0, 1, 1, 0}, {0, 0, 0, 0}},
                                     {"ABCA_apart", {0, 1, 2, 0}, {0, 0, 0, 0}},
                                     {"ABC_then_C", {0, 1, 2, 2}, {0, 0, 0, kSawAll}},
                                     {"ABC_then_B", {0, 1, 2, 1}, {0, 0, 0, kSawAll}},
