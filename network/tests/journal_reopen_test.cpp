@@ -81,6 +81,8 @@ class JournalReopenTest : public testing::OrderFixture {
   // Bib: name, finish; sorted.
   static std::string State() { return testing::CompetitorRows(false); }
 
+  void KilledAfterDeletingAClashedBibsWearer(bool savedAfterTheClash);
+
   // Aaa's finish, made at his workstation (`aaa`'s run) on the competitor it created:
   // applied, not kept aside, the tables then `expected`.
   static void FinishOfAaaLands(const ChangeStamp& aaa, const std::string& expected) {
@@ -130,6 +132,16 @@ TEST_F(JournalReopenTest, AnEntrantMovedToHisClashBibByAChangeMadeHereIsThereAft
 // Aaa under 650, and the peers' blocks given again by their catch-up change nothing; a
 // change of Aaa made at his workstation finds him there.
 TEST_F(JournalReopenTest, AWorkstationKilledAfterDeletingAClashedBibsWearerComesBackAsThePeers) {
+  KilledAfterDeletingAClashedBibsWearer(false);
+}
+
+// The same, saved after the clash, before the deletion: the file holds the two as they
+// stood, with what stood of them beside it, and the journal the deletion alone.
+TEST_F(JournalReopenTest, AWorkstationSavedAfterTheClashKilledAfterDeletingItsWearerComesBackAsThePeers) {
+  KilledAfterDeletingAClashedBibsWearer(true);
+}
+
+void JournalReopenTest::KilledAfterDeletingAClashedBibsWearer(bool savedAfterTheClash) {
   const std::string path = SavedWithItsJournal();
 
   constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
@@ -137,6 +149,10 @@ TEST_F(JournalReopenTest, AWorkstationKilledAfterDeletingAClashedBibsWearerComes
   Receive("UH21   0650 NAaa", aaa, 1);
   Receive("UH21   0650 NBbb", bbb, 1);
   ASSERT_EQ(State(), "-650: Aaa, 0; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
+  if (savedAfterTheClash) {
+    ASSERT_GE(SaveCompetitionFile(path), 0);
+    JournalCompetitionSaved(path);
+  }
   TakeAllAsKnown();
   ASSERT_GE(DeleteCompetitor(FindCompetitorByClassBib(1, 650), true), 0);
   EXPECT_GE(FindChanges(), 1);
