@@ -416,7 +416,8 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
 // How many changes a set holds at most. Sets of two are every pair; sets of three are
 // one change at each desk (see Generate). Covered today: 5,874 sets in 33,598 arrival
 // orders, and 386 sets taken twice. Sets of four: below (EveryOrderGeneratedFour), 1,066
-// sets in 7,542 orders, 25 to 40 s; every set of the eleven more shapes, some 650,000 orders.
+// sets in 7,542 orders, 25 to 40 s. TIKORA_EVERY_ORDER_FOUR_ALL: every set of these and of
+// eleven more shapes, 156,544 sets in 1.47 million orders (about an hour on one core).
 constexpr size_t kOrderMost = 3;
 constexpr size_t kMergeMost = 2;
 // The families of sets (their kinds of change, "@clash": made at or onto a clash) some
@@ -508,8 +509,9 @@ TEST_P(EveryOrderGeneratedFour, EndsInOneStateInEveryArrivalOrder) {
 // unaware of each other, the second after seeing the first's, or each desk's second after
 // seeing the other's first; and three desks unaware of each other, then the first again
 // having seen all. With TIKORA_EVERY_ORDER_FOUR_ALL set (every set of each, some three
-// minutes a shape), also the two desks' clocks interleaved, and three desks that saw some
-// of the others': every set of each of these ends alike too today.
+// minutes a shape), also the two desks' clocks crossed, and three desks that saw some of
+// the others': every set of each of these ends alike too today (but for the first bib of
+// a class the set emptied).
 std::vector<FourShape> FourShapes() {
   std::vector<FourShape> shapes = {
       {"AABB_apart", {0, 0, 1, 1}, {0, 0, 0, 0}},
