@@ -1362,14 +1362,14 @@ Decision Decide(OrderState& o, std::string_view text, const ChangeStamp& given) 
   d.record = std::string(text);
   const uint64_t s = given.Order();
   // A change of a competitor read from the file that never moved where it was made names
-  // the place it names: wherever the record is forwarded, it stays the one from there.
+  // the place it names: wherever the record is forwarded, it stays the one from there. A
+  // leg deleted alone names his own place (the leg's mark), not his team's.
   ChangeStamp stamp = given;
   if (stamp.ofKnown && stamp.of == 0 && !stamp.creation) {
     const Target first = TargetOf(text);
-    if (first.kind == Target::Competitor || first.kind == Target::Move)
+    if (first.kind == Target::Competitor || first.kind == Target::Move ||
+        (first.kind == Target::Deletion && !first.wholeClass))
       stamp.of = FileHash(first.Key());
-    else if (first.kind == Target::Deletion && !first.wholeClass)
-      stamp.of = FileHash(CompetitorKey(first.code, first.bib, 0));
   }
   if (const Target named = TargetOf(text); given.creation && named.kind == Target::Competitor) d.askedBib = named.bib;
   if (const Target named = TargetOf(text); named.kind == Target::Deletion && !named.wholeClass) {
@@ -1998,9 +1998,9 @@ void TakeSameEntrant(OrderState& o, const Decision& d, const std::function<void(
   ChangeStamp stamp{static_cast<uint32_t>(d.markedOut >> 32), static_cast<uint32_t>(d.markedOut), false};
   stamp.ofKnown = true;
   stamp.of = of;
-  char record[16];
-  snprintf(record, sizeof record, "D%-6.6s%04d", t.code.c_str(), t.bib);
-  ApplyStampedInOrder(record, stamp, apply);
+  // A leg made again (a new member of a leg whose member read from the file is still held
+  // here) goes alone, by his leg's mark, as a leg deleted alone: never his team.
+  ApplyStampedInOrder(DeletionOf("D" + t.code, t.Key()), stamp, apply);
 }
 
 // The leg of a team a deletion took goes with it, at the deletion's stamp, and bears its

@@ -8,10 +8,10 @@
 
 #include "core/event_data.h"
 #include "core/field_catalogue.h"
+#include "core/log.h"
 #include "core/point_node_controls.h"
 #include "core/point_nodes.h"
 #include "core/split_point_file.h"
-#include "core/log.h"
 #include "core/xml_records.h"
 #include "network/dialog_templates.h"
 #include "network/peer_tables.h"
@@ -20,7 +20,6 @@
 #include "platform/window/dialog.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/window.h"
-#include "services/app_state.h"
 #include "services/progress_bar.h"
 #include "services/status_bar.h"
 
@@ -134,7 +133,7 @@ void InitFieldPage(Hwnd page, const FieldPageKind& k) {
 
 void TellTransfer(const char* text) {
   AppendLog("XML-siirto", text);
-  if (AppState().statusBar) SetStatusText(std::string("XML-siirto: ") + text, 4);
+  PostStatusText(std::string("XML-siirto: ") + text, 4);
 }
 
 // What the transfer button did, in the status bar and the log: also that nothing went

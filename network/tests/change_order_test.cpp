@@ -337,6 +337,58 @@ TEST_F(ChangeOrderTest, ALegDeletedAloneTakesThatLegOnlyEverywhere) {
   EXPECT_EQ(BuildDeletionRecord("V2", 650, 0), "DV2    0650") << "a team or an individual as ever";
 }
 
+// A team read from the file with its legs under its bib (tied to it by its team number):
+// one leg deleted alone names that leg's place in the file, never the team's, so that
+// another workstation takes that leg alone, and a change of the team made after it still
+// stands, in every arrival order.
+TEST_F(ChangeOrderTest, ALegReadFromTheFileDeletedAloneTakesThatLegOnly) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  const auto fresh = [] {
+    FreshRelay();
+    const int relay = FindClassByCode("V2");
+    const char* names[] = {"Seura F", "Osuus F1", "Osuus F2"};
+    for (int leg = 0; leg <= 2; ++leg) {
+      const int i = AddCompetitor(relay, 660, names[leg], false);
+      CompetitorAt(i).leg = static_cast<uint8_t>(leg);
+      CompetitorAt(i).teamWord = static_cast<uint16_t>(9 << 3);
+    }
+    RecountClass(relay);
+  };
+  // The deleting desk B: leg 1 alone.
+  fresh();
+  const int leg = FindCompetitorByClassBibLeg(FindClassByCode("V2"), 660, 1);
+  ASSERT_GE(leg, 0);
+  DeleteCompetitor(leg, true);
+  const std::string record = BuildDeletionRecord("V2", 660, 1);
+  ASSERT_EQ(record, "DV2    0660A");
+  const ChangeStamp stamp = StampOwnChange(record, false);
+  ASSERT_TRUE(stamp.ofKnown);
+  // A's rename of the team, made after it; B's deletion, in every order.
+  const std::vector<Change> changes = {
+      {record.c_str(), 105, kB, false, static_cast<int64_t>(stamp.of)},
+      {"UV2    0660 NSeura G", 110, kA, false, 0},
+  };
+  const auto state = [] { return State() + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24)); };
+  testing::ExpectEveryArrivalEndsAs("a leg read from the file", changes,
+                                    "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "
+                                    "3/660: Osuus F2, 0; 3/660: Seura G, 0; ",
+                                    fresh, Apply, state);
+  // E deletes leg 1 alone; B, after seeing that, gives the leg a new member; A, after
+  // seeing both, deletes that one alone. Where A's deletion and B's member come before
+  // E's deletion, the leg read from the file still held is taken as the same member made
+  // again, and goes at A's stamp: that leg alone, as E's deletion takes it.
+  constexpr uint32_t kE = 0xE0E0E0E0;
+  const std::vector<Change> again = {
+      {"DV2    0660A", 100, kE, false, 0},
+      {"UV2    0660ANOsuus N1", 110, kB, true, static_cast<int64_t>(FilePlaceMark("V2|660|0"))},
+      {"DV2    0660A", 120, kA, false, Made(110, kB)},
+  };
+  testing::ExpectEveryArrivalEndsAs("a new member of the leg deleted", again,
+                                    "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; "
+                                    "3/660: Osuus F2, 0; 3/660: Seura F, 0; ",
+                                    fresh, Apply, state);
+}
+
 // Which team each leg was made in is kept with what stands: written as the journal keeps
 // it and read back (a start after a kill), a team put under its clash bib still takes its
 // legs with it.

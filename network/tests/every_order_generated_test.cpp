@@ -3,7 +3,8 @@
 // workstation saw the competition then (it names the bib and the competitor it saw, its
 // clock is above every change it had seen), delivered in every order the links could
 // bring them, must end in one state. The merge is checked as a merge too: a set taken
-// twice, or in overlapping groups, ends as the set taken once.
+// twice, or in overlapping groups, ends as the set taken once. Sets of four are taken by
+// shape (which desk makes each change and what it had seen), one set of each family.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +79,40 @@ struct Who {
   int fileBib = 0;            // read from the file at this bib; 0: made by a change
   size_t madeBy = 0;          // the creation that made him
 };
+
+// A set of four, shaped: the desk of each change and which of the changes made before it
+// at other desks it had seen (a bit each), besides its own desk's and what those had seen.
+// Each change is made at the later clock, so the shape orders the desks' clocks too.
+struct FourShape {
+  const char* name;
+  int desks[4];
+  unsigned saw[4];
+};
+constexpr unsigned kSawAll = 7;
+void PrintTo(const FourShape& shape, std::ostream* out) { *out << shape.name; }
+
+// What the every-order tests gather: per family, its sets and orders taken, and the story
+// of the first of its sets some order of which ended apart.
+struct OrderTally {
+  std::map<std::string, size_t> sets, orders;
+  std::map<std::string, std::string> apart;
+  size_t emptied = 0;  // sets that emptied the class, its first bib left out
+
+  void Report() const {
+    size_t total = 0, totalOrders = 0;
+    for (const auto& [family, count] : sets) {
+      total += count;
+      totalOrders += orders.at(family);
+    }
+    std::printf("%zu sets, %zu orders, %zu families, %zu apart", total, totalOrders, sets.size(), apart.size());
+    if (emptied) std::printf(", %zu emptied the class", emptied);
+    std::printf("\n");
+    for (const auto& [family, story] : apart) ADD_FAILURE() << family << ":\n  " << story;
+  }
+};
+
+// Every arrival order of `changes` at one workstation (below); false from `each` stops.
+bool EveryArrival(const std::vector<GeneratedChange>& changes, const std::function<bool(const std::vector<size_t>&)>& each);
 
 class EveryOrderGeneratedTest : public testing::OrderFixture {
  protected:
@@ -238,6 +274,19 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
     return out;
   }
 
+  // The set grown by each of `next` in turn (a new entrant joins those it holds).
+  static void GrowWithEach(Set& set, const std::vector<GeneratedChange>& next, const std::function<void()>& grow) {
+    const size_t n = set.changes.size();
+    for (const GeneratedChange& c : next) {
+      set.changes.push_back(c);
+      const bool made = c.kind == Kind::Creation;
+      if (made) set.who.push_back({c.made, 0, n});
+      grow();
+      if (made) set.who.pop_back();
+      set.changes.pop_back();
+    }
+  }
+
   // Every set of up to `most` changes, each change made at one of the three desks.
   static void Generate(size_t most, const std::function<void(const Set&)>& each) {
     Set set;
@@ -265,18 +314,78 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
           for (uint32_t clock : clocks) {
             std::vector<GeneratedChange> next;
             NextChanges(set, desk, view, clock, &next);
-            for (const GeneratedChange& c : next) {
-              set.changes.push_back(c);
-              const bool made = c.kind == Kind::Creation;
-              if (made) set.who.push_back({c.made, 0, n});
-              grow();
-              if (made) set.who.pop_back();
-              set.changes.pop_back();
-            }
+            GrowWithEach(set, next, grow);
           }
         }
     };
     grow();
+  }
+
+  static std::vector<size_t> ShapedView(const Set& set, int desk, unsigned saw) {
+    const size_t n = set.changes.size();
+    std::vector<bool> in(n, false);
+    for (size_t k = 0; k < n; ++k) in[k] = (saw >> k & 1u) || set.changes[k].desk == desk;
+    // What its own changes had seen, it had seen.
+    for (size_t k = n; k-- > 0;)
+      if (in[k])
+        for (size_t s : set.changes[k].seen) in[s] = true;
+    std::vector<size_t> view;
+    for (size_t k = 0; k < n; ++k)
+      if (in[k]) view.push_back(k);
+    return view;
+  }
+
+  static void GenerateShaped(const FourShape& shape, const std::function<void(const Set&)>& each) {
+    Set set;
+    set.who = FileCompetitors();
+    std::function<void()> grow = [&] {
+      const size_t n = set.changes.size();
+      if (n == 4) {
+        each(set);
+        return;
+      }
+      const int desk = shape.desks[n];
+      std::vector<GeneratedChange> next;
+      NextChanges(set, desk, ShapedView(set, desk, shape.saw[n]), static_cast<uint32_t>(100 + 10 * n), &next);
+      GrowWithEach(set, next, grow);
+    };
+    grow();
+  }
+
+  // The set delivered in every arrival order; the first order that ends unlike the first
+  // is told. `emptiedApart`: the first bib of a class the set emptied is left out of the
+  // comparison (see kOrderApart); such sets are counted.
+  static void EveryArrivalEndsAlike(const Set& set, const std::string& family, OrderTally* tally,
+                                    bool emptiedApart = false) {
+    ++tally->sets[family];
+    std::map<std::string, testing::SavedRecord> first;
+    std::string firstRows, firstStory;
+    bool have = false, emptied = false;
+    EveryArrival(set.changes, [&](const std::vector<size_t>& order) {
+      ++tally->orders[family];
+      Fresh();
+      for (size_t k : order) Apply(set.changes[k]);
+      auto held = Held();
+      if (emptiedApart && ClassAt(1).athletes == 0) {
+        ClassAt(1).firstNumber = 0;
+        held = Held();
+        if (!emptied) ++tally->emptied;
+        emptied = true;
+      }
+      if (!have) {
+        first = held;
+        firstRows = Rows();
+        firstStory = Story(set, order);
+        have = true;
+        return true;
+      }
+      if (Same(first, held)) return true;
+      const std::string diff = testing::SavedRecordDifferences(first, held, "first", "this");
+      if (!tally->apart.count(family))
+        tally->apart[family] = firstStory + "\n    ends " + firstRows + "\n  " + Story(set, order) + "\n    ends " +
+                               Rows() + "\n" + diff;
+      return false;
+    });
   }
 
   static std::string Family(const Set& set) {
@@ -306,7 +415,9 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
 
 // How many changes a set holds at most. Sets of two are every pair; sets of three are
 // one change at each desk (see Generate). Covered today: 5,874 sets in 33,598 arrival
-// orders, and 386 sets taken twice.
+// orders, and 386 sets taken twice. Sets of four: below (EveryOrderGeneratedFour), 1,066
+// sets in 7,542 orders, 25 to 40 s. TIKORA_EVERY_ORDER_FOUR_ALL: every set of these and of
+// eleven more shapes, 156,544 sets in 1.47 million orders (about an hour on one core).
 constexpr size_t kOrderMost = 3;
 constexpr size_t kMergeMost = 2;
 // The families of sets (their kinds of change, "@clash": made at or onto a clash) some
@@ -319,6 +430,10 @@ const std::vector<std::string> kOrderApart = {
     "deletion+deletion", "deletion+deletion+deletion", "deletion+deletion+draw", "deletion+deletion+field",
     "deletion+deletion+sheet", "deletion+deletion@clash+sheet",
 };
+// Sets of four: no family is left out. A set that empties the class has that class's
+// first bib alone left out of the comparison instead (the cause above); every other byte
+// is still compared, and such sets are counted.
+const std::vector<std::string> kOrderApartOfFour = {};
 const std::vector<std::string> kMergeApart = {
     "deletion+deletion",
 };
@@ -345,48 +460,84 @@ bool EveryArrival(const std::vector<GeneratedChange>& changes, const std::functi
 }
 
 TEST_F(EveryOrderGeneratedTest, EverySetOfChangesEndsInOneStateInEveryArrivalOrder) {
-  std::map<std::string, size_t> sets, orders;
-  std::map<std::string, std::string> apart;
+  OrderTally tally;
   Generate(kOrderMost, [&](const Set& set) {
     const std::string family = Family(set);
-    if (!Covered(family, kOrderApart)) return;
-    ++sets[family];
-    std::map<std::string, testing::SavedRecord> first;
-    std::string firstRows, firstStory;
-    bool have = false;
-    EveryArrival(set.changes, [&](const std::vector<size_t>& order) {
-      ++orders[family];
-      Fresh();
-      for (size_t k : order) Apply(set.changes[k]);
-      auto held = Held();
-      if (!have) {
-        first = held;
-        firstRows = Rows();
-        firstStory = Story(set, order);
-        have = true;
-        return true;
-      }
-      if (Same(first, held)) return true;
-      const std::string diff = testing::SavedRecordDifferences(first, held, "first", "this");
-      if (!apart.count(family))
-        apart[family] = firstStory + "\n    ends " + firstRows + "\n  " + Story(set, order) + "\n    ends " + Rows() +
-                        "\n" + diff;
-      return false;
-    });
+    if (Covered(family, kOrderApart)) EveryArrivalEndsAlike(set, family, &tally);
   });
-  size_t total = 0, totalOrders = 0;
-  for (const auto& [family, count] : sets) {
-    total += count;
-    totalOrders += orders[family];
-  }
-  std::printf("%zu sets, %zu orders, %zu families, %zu apart\n", total, totalOrders, sets.size(), apart.size());
-  for (const auto& [family, story] : apart) ADD_FAILURE() << family << ":\n  " << story;
+  tally.Report();
 }
 
+// Sets of four, a shape at a time. Every shape's sets number some ten thousand (every
+// change a desk could make, at each step, as it saw the competition then), too many to
+// take each in every order here: each family (kinds of change) of a shape is taken by one
+// of its sets, the same one every run (the lowest by a hash of its story), so every kind
+// crosses every other at every shape. TIKORA_EVERY_ORDER_FOUR_ALL set: every set.
+class EveryOrderGeneratedFour : public EveryOrderGeneratedTest, public ::testing::WithParamInterface<FourShape> {};
 
-// The merge as a merge: a set taken once, and the same set taken again after it (a
-// catch-up giving what an outbox gave, a block sent again), in every order and grouping,
-// ends in one state: taking a change twice changes nothing.
+uint64_t StoryHash(const std::string& story) {
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : story) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+TEST_P(EveryOrderGeneratedFour, EndsInOneStateInEveryArrivalOrder) {
+  OrderTally tally;
+  const bool all = std::getenv("TIKORA_EVERY_ORDER_FOUR_ALL") != nullptr;
+  std::map<std::string, std::pair<uint64_t, Set>> chosen;
+  size_t made = 0;
+  GenerateShaped(GetParam(), [&](const Set& set) {
+    ++made;
+    const std::string family = Family(set);
+    if (!Covered(family, kOrderApartOfFour)) return;
+    if (all) {
+      EveryArrivalEndsAlike(set, family, &tally, true);
+      return;
+    }
+    std::vector<size_t> inOrder(set.changes.size());
+    for (size_t k = 0; k < inOrder.size(); ++k) inOrder[k] = k;
+    const uint64_t h = StoryHash(Story(set, inOrder));
+    const auto at = chosen.find(family);
+    if (at == chosen.end() || h < at->second.first) chosen[family] = {h, set};
+  });
+  for (const auto& [family, set] : chosen) EveryArrivalEndsAlike(set.second, family, &tally, true);
+  std::printf("%s: %zu sets made; ", GetParam().name, made);
+  tally.Report();
+}
+
+// The shapes taken (each some 5 s in the sanitizer build): two desks making two each,
+// unaware of each other, the second after seeing the first's, or each desk's second after
+// seeing the other's first; and three desks unaware of each other, then the first again
+// having seen all. With TIKORA_EVERY_ORDER_FOUR_ALL set (every set of each, some three
+// minutes a shape), also the two desks' clocks crossed, and three desks that saw some of
+// the others': every set of each of these ends alike too today (but for the first bib of
+// a class the set emptied).
+std::vector<FourShape> FourShapes() {
+  std::vector<FourShape> shapes = {
+      {"AABB_apart", {0, 0, 1, 1}, {0, 0, 0, 0}},
+      {"AABB_after", {0, 0, 1, 1}, {0, 0, kSawAll, kSawAll}},
+      {"ABAB_crossed", {0, 1, 0, 1}, {0, 0, kSawAll, kSawAll}},
+      {"ABC_then_A", {0, 1, 2, 0}, {0, 0, 0, kSawAll}},
+  };
+  if (std::getenv("TIKORA_EVERY_ORDER_FOUR_ALL"))
+    shapes.insert(shapes.end(), {
+                                    {"ABAB_apart", {0, 1, 0, 1}, {0, 0, 0, 0}},
+                                    {"ABBA_apart", {0, 1, 1, 0}, {0, 0, 0, 0}},
+                                    {"ABCA_apart", {0, 1, 2, 0}, {0, 0, 0, 0}},
+                                    {"ABC_then_C", {0, 1, 2, 2}, {0, 0, 0, kSawAll}},
+                                    {"ABC_then_B", {0, 1, 2, 1}, {0, 0, 0, kSawAll}},
+                                    {"A_BsawA_C_then_A", {0, 1, 2, 0}, {0, 1, 0, kSawAll}},
+                                    {"AA_BsawA1_C", {0, 0, 1, 2}, {0, 0, 1, kSawAll}},
+                                    {"AB_AsawB_C", {0, 1, 0, 2}, {0, 0, 2, 0}},
+                                    {"A_BsawA_B_A", {0, 1, 1, 0}, {0, 1, 0, 0}},
+                                    {"A_BsawA_CsawB_A", {0, 1, 2, 0}, {0, 1, 2, 0}},
+                                    {"AB_CsawA_CsawAll", {0, 1, 2, 2}, {0, 0, 1, kSawAll}},
+                                });
+  return shapes;
+}
+INSTANTIATE_TEST_SUITE_P(EveryOrderGenerated, EveryOrderGeneratedFour, ::testing::ValuesIn(FourShapes()),
+                         [](const ::testing::TestParamInfo<FourShape>& info) { return std::string(info.param.name); });
+
 TEST_F(EveryOrderGeneratedTest, ASetTakenTwiceInAnyGroupingEndsAsTakenOnce) {
   std::map<std::string, size_t> sets;
   std::map<std::string, std::string> apart;

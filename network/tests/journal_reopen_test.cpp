@@ -80,6 +80,21 @@ class JournalReopenTest : public testing::OrderFixture {
 
   // Bib: name, finish; sorted.
   static std::string State() { return testing::CompetitorRows(false); }
+
+  void KilledAfterDeletingAClashedBibsWearer(bool savedAfterTheClash);
+
+  // Aaa's finish, made at his workstation (`aaa`'s run) on the competitor it created:
+  // applied, not kept aside, the tables then `expected`.
+  static void FinishOfAaaLands(const ChangeStamp& aaa, const std::string& expected) {
+    ChangeStamp finish{0x7FFFFF20, aaa.run, false};
+    finish.ofKnown = true;
+    finish.of = aaa.Order();
+    std::string body = "LH21   0650 10.30.00,00" + StampMark(finish);
+    const int unapplied = EventApply().unapplied;
+    ApplyReceivedInOrder(body);
+    EXPECT_EQ(EventApply().unapplied, unapplied);
+    EXPECT_EQ(State(), expected);
+  }
 };
 
 // The operator gives bib 650, which a peer's new entrant holds, to a new entrant all the
@@ -107,15 +122,59 @@ TEST_F(JournalReopenTest, AnEntrantMovedToHisClashBibByAChangeMadeHereIsThereAft
   EXPECT_EQ(State(), before);
   EXPECT_EQ(HeldBlockCount(), 0u);
 
-  // Aaa's finish, made at his workstation on the competitor it created.
-  ChangeStamp finish{0x7FFFFF20, kPeer, false};
-  finish.ofKnown = true;
-  finish.of = aaa.Order();
-  std::string body = "LH21   0650 10.30.00,00" + StampMark(finish);
-  const int unapplied = EventApply().unapplied;
-  ApplyReceivedInOrder(body);
-  EXPECT_EQ(EventApply().unapplied, unapplied);
-  EXPECT_EQ(State(), "-650: Aaa, 3780000; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
+  FinishOfAaaLands(aaa, "-650: Aaa, 3780000; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
+}
+
+// Two peers gave bib 650 at once; here Bbb, made later, wears it and Aaa stands under
+// -650. The operator here deletes Bbb: Aaa, asking 650 still, wears it again, as at the
+// peers that take the deletion (settling the bib is not journalled itself). Killed before
+// the next save, the workstation opens its file and journal: it ends as the peers do,
+// Aaa under 650, and the peers' blocks given again by their catch-up change nothing; a
+// change of Aaa made at his workstation finds him there.
+TEST_F(JournalReopenTest, AWorkstationKilledAfterDeletingAClashedBibsWearerComesBackAsThePeers) {
+  KilledAfterDeletingAClashedBibsWearer(false);
+}
+
+// The same, saved after the clash, before the deletion: the file holds the two as they
+// stood, with what stood of them beside it, and the journal the deletion alone.
+TEST_F(JournalReopenTest, AWorkstationSavedAfterTheClashKilledAfterDeletingItsWearerComesBackAsThePeers) {
+  KilledAfterDeletingAClashedBibsWearer(true);
+}
+
+void JournalReopenTest::KilledAfterDeletingAClashedBibsWearer(bool savedAfterTheClash) {
+  const std::string path = SavedWithItsJournal();
+
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  const ChangeStamp aaa{0x7FFFFF00, kA, true}, bbb{0x7FFFFF01, kB, true};
+  Receive("UH21   0650 NAaa", aaa, 1);
+  Receive("UH21   0650 NBbb", bbb, 1);
+  ASSERT_EQ(State(), "-650: Aaa, 0; 12: Virtanen Matti, 0; 650: Bbb, 0; ");
+  if (savedAfterTheClash) {
+    ASSERT_GE(SaveCompetitionFile(path), 0);
+    JournalCompetitionSaved(path);
+  }
+  TakeAllAsKnown();
+  ASSERT_GE(DeleteCompetitor(FindCompetitorByClassBib(1, 650), true), 0);
+  EXPECT_GE(FindChanges(), 1);
+  const std::string deletion = "DH21   0650";
+  const ChangeStamp own = StampOwnChange(deletion, false);
+  ASSERT_EQ(own.of, bbb.Order());
+  JournalOwnChange(deletion + StampMark(own), WorkstationRun(), 1);
+  const std::string peers = "12: Virtanen Matti, 0; 650: Aaa, 0; ";
+  ASSERT_EQ(State(), peers);
+
+  KilledAndOpened(path);
+  EXPECT_EQ(State(), peers);
+  EXPECT_EQ(HeldBlockCount(), 0u);
+
+  // The peers' catch-up gives their entrants again: nothing changes.
+  for (const auto& [record, stamp] : {std::pair{"UH21   0650 NAaa", aaa}, std::pair{"UH21   0650 NBbb", bbb}}) {
+    std::string body = record + StampMark(stamp);
+    ApplyReceivedInOrder(body);
+  }
+  EXPECT_EQ(State(), peers);
+
+  FinishOfAaaLands(aaa, "12: Virtanen Matti, 0; 650: Aaa, 3780000; ");
 }
 
 // A peer's finish of his new entrant came before the entrant's creation (by another

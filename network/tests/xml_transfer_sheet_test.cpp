@@ -28,6 +28,7 @@
 #include "platform/window/headless.h"
 #include "platform/window/property_sheet.h"
 #include "platform/window/tests/window_test_support.h"
+#include "platform/window/window.h"
 #include "core/tests/change_marks_for_tests.h"
 #include "services/app_state.h"
 #include "services/status_bar.h"
@@ -77,7 +78,11 @@ class XmlTransferSheetTest : public platform::WindowTest {
   static std::string Ini(const char* key) {
     return platform::ProfileGetString("XML", key, "(none)", WorkFilePath("Tikora.ini"));
   }
-  static std::string Status() { return platform::StatusBarGetText(AppState().statusBar, 4); }
+  // What the status bar shows once the texts posted to it are taken, as the main loop takes them.
+  static std::string Status() {
+    platform::PumpMessages();
+    return platform::StatusBarGetText(AppState().statusBar, 4);
+  }
   static std::string Log() {
     std::string log;
     platform::ReadWholeFile(WorkFilePath("Tikora.log"), &log);
