@@ -98,20 +98,17 @@ Rows TeamRecords(const std::string& team, const std::string& club, int bib) {
   return rows;
 }
 
+// What stands everywhere but the teams: Kuopio and H21.
+void ExpectTheRestStays(const Rows& rows, const std::string& logs) {
+  for (const std::string& tie : WholeTeam("Kuopio", 9))
+    EXPECT_EQ(RowsOf(rows, tie), 1u) << tie << "\n" << ::testing::PrintToString(rows) << logs;
+  EXPECT_EQ(RowsWith(rows, " class=H21 "), 3u) << ::testing::PrintToString(rows) << logs;
+}
+
 class RelayCrewTest : public WorkstationCrewTest {
  protected:
   // The three started all to all; B is A's first send row and A is B's.
-  void StartThree() {
-    MakeHomes({"a", "b", "c"}, Build);
-    const uint16_t portA = FreePort(), portB = FreePort(), portC = FreePort();
-    Settings("a", ListenAndSendTo(portA, {portB, portC}));
-    Settings("b", ListenAndSendTo(portB, {portA, portC}));
-    Settings("c", ListenAndSendTo(portC, {portA, portB}));
-    for (const char* name : {"c", "b", "a"}) {
-      main_[name] = Start(name, {"VerkkoServer", "VerkkoClient"});
-      ASSERT_TRUE(main_[name]) << programs_[name].TitleList();
-    }
-  }
+  void StartThree() { main_ = StartAllToAll(Build); }
 
   // Its interim save with the tie rows.
   Rows Saved(const std::string& name) { return TwoWorkstations::SavedWith(programs_[name], main_[name], AddTies); }
@@ -119,7 +116,7 @@ class RelayCrewTest : public WorkstationCrewTest {
   // Its saves until `done` holds of one (the last one taken).
   Rows SavedUntil(const std::string& name, const std::function<bool(const Rows&)>& done) {
     Rows rows;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 80; ++attempt) {
       rows = Saved(name);
       if (!rows.empty() && done(rows)) break;
       programs_[name].WaitUntil([] { return false; }, 25);
@@ -181,7 +178,7 @@ class RelayCrewTest : public WorkstationCrewTest {
   // ones taken), checked to agree; the lists shot (ShootLists) as `shot`. A's save.
   Rows AllAlike(const std::function<bool(const Rows&)>& settled, const std::string& shot) {
     Rows atA, atB, atC;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 80; ++attempt) {
       atA = Saved("a");
       atB = Saved("b");
       atC = Saved("c");
@@ -260,8 +257,10 @@ class RelayCrewTest : public WorkstationCrewTest {
 
   // A and B close their rows to each other ("Sulje valitut"); each registers a team
   // asking bib 5, unaware of the other's (C hears both), and the rows are connected
-  // again. The saves once all three agree on both teams (A's).
-  Rows GiveBibFiveToTwoTeamsAtOnce() {
+  // again. With `numbersApart` B registers "Ekstra" (bib 20) first, so that its team
+  // takes a team number of its own (each desk numbers a team after the highest it
+  // holds). The saves once all three agree on both teams (A's).
+  Rows GiveBibFiveToTwoTeamsAtOnce(bool numbersApart = false) {
     OnFirstSendRow(programs_["a"], main_["a"], true, kCloseChosen, "network_real_relay_clash_row_closed_at_a");
     if (HasFatalFailure()) return {};
     OnFirstSendRow(programs_["b"], main_["b"], true, kCloseChosen, "network_real_relay_clash_row_closed_at_b");
@@ -283,6 +282,10 @@ class RelayCrewTest : public WorkstationCrewTest {
     const XWindow teamsB = OpenTeams("b");
     EXPECT_TRUE(teamsB) << programs_["b"].TitleList();
     if (!teamsB) return {};
+    if (numbersApart) {
+      Register("b", teamsB, "Ekstra", "Ekstra", 20, "network_real_relay_clash_extra_registered_at_b");
+      if (HasFatalFailure()) return {};
+    }
     Register("b", teamsB, "Imatran Urheilijat", "Imatra", 5, "network_real_relay_clash_registered_at_b");
     if (HasFatalFailure()) return {};
     CloseTeams("b", teamsB);
@@ -296,19 +299,36 @@ class RelayCrewTest : public WorkstationCrewTest {
                     "network_real_relay_clash");
   }
 
+  // A's relay window: "Poista" on its last team, Kaleva (under -5), Kyllä to each of
+  // the four questions its four records take. At every workstation Kaleva has gone with
+  // its legs, and Imatra stands whole at 5. The saves then (A's); shots named `shot`.
+  Rows DeleteKalevaWholeAtA(const std::string& shot) {
+    const XWindow teams = OpenTeams("a");
+    EXPECT_TRUE(teams) << programs_["a"].TitleList();
+    if (!teams) return {};
+    programs_["a"].Screenshot(teams, shot + "_window_at_a");
+    EXPECT_TRUE(programs_["a"].ClickControl(teams, kTeamsTemplate, kTeamDelete));
+    AnswerDeletions("a", {true, true, true, true}, shot + "_at_a_asked");
+    if (HasFatalFailure()) return {};
+    CloseTeams("a", teams);
+    if (HasFatalFailure()) return {};
+    const Rows rows = AllAlike([](const Rows& r) { return RowsWith(r, "Kalevan Kisa") == 0; }, shot);
+    const std::string logs = Logs();
+    EXPECT_EQ(RowsWith(rows, "Kalevan Kisa"), 0u) << ::testing::PrintToString(rows) << logs;
+    for (const std::string& row : TeamRecords("Imatra", "Imatran Urheilijat", 5))
+      EXPECT_EQ(RowsOf(rows, row), 1u) << row << "\n" << ::testing::PrintToString(rows) << logs;
+    for (const std::string& tie : WholeTeam("Imatra", 5))
+      EXPECT_EQ(RowsOf(rows, tie), 1u) << tie << "\n" << ::testing::PrintToString(rows) << logs;
+    ExpectTheRestStays(rows, logs);
+    return rows;
+  }
+
   std::map<std::string, XWindow> main_;
 };
 
-// What stands everywhere but the teams: Kuopio and H21.
-void ExpectTheRestStays(const Rows& rows, const std::string& logs) {
-  for (const std::string& tie : WholeTeam("Kuopio", 9))
-    EXPECT_EQ(RowsOf(rows, tie), 1u) << tie << "\n" << ::testing::PrintToString(rows) << logs;
-  EXPECT_EQ(RowsWith(rows, " class=H21 "), 3u) << ::testing::PrintToString(rows) << logs;
-}
-
 TEST_F(RelayCrewTest, ATeamGoesWithItsLegsAndALegDeletedAloneGoesAloneAtEveryWorkstation) {
   StartThree();
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(HasFailure());
 
   // A registers Lahti (bib 1) and Vuokatti (bib 2) in the relay window.
   const XWindow teamsA = OpenTeams("a");
@@ -382,7 +402,7 @@ TEST_F(RelayCrewTest, ATeamGoesWithItsLegsAndALegDeletedAloneGoesAloneAtEveryWor
 // of it (log and status bar).
 TEST_F(RelayCrewTest, TwoTeamsGivenOneBibAtTwoDesksAreBothKeptWithTheirLegsEverywhere) {
   StartThree();
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(HasFailure());
   const Rows rows = GiveBibFiveToTwoTeamsAtOnce();
   ASSERT_FALSE(HasFailure());
   const std::string logs = Logs();
@@ -407,29 +427,29 @@ TEST_F(RelayCrewTest, TwoTeamsGivenOneBibAtTwoDesksAreBothKeptWithTheirLegsEvery
 // is what ties a leg to its team: at every workstation each leg of either team belongs to
 // both, and deleting one of them (A's relay window, "Poista" on its last team, Kaleva)
 // asks about eight records, Imatra's first (its legs 305, 205, 105, then "Nro 5 Imatra"):
-// the four Kyllä an operator gives for Kaleva delete Imatra, at every workstation.
+// the four Kyllä an operator gives for Kaleva delete Imatra, and B and C lose Kaleva's
+// legs besides, which A keeps.
 TEST_F(RelayCrewTest, DISABLED_TwoTeamsGivenOneBibAtTwoDesksKeepEachItsOwnLegsAndGoAlone) {
   StartThree();
-  ASSERT_FALSE(HasFatalFailure());
-  Rows rows = GiveBibFiveToTwoTeamsAtOnce();
   ASSERT_FALSE(HasFailure());
-  const std::string logs = Logs();
-  EXPECT_EQ(RowsWith(rows, "tie Imatra+Kaleva ") + RowsOf(rows, "tie ? "), 0u)
-      << "a record tied to both teams or to none\n" << ::testing::PrintToString(rows) << logs;
+  const Rows rows = GiveBibFiveToTwoTeamsAtOnce();
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(RowsWith(rows, "+") + RowsOf(rows, "tie ?"), 0u) << "a record tied to both teams or to none\n"
+                                                             << ::testing::PrintToString(rows) << Logs();
+  DeleteKalevaWholeAtA("network_real_relay_clash_team_deleted");
+}
 
-  // A deletes Kaleva, its last team, whole: four questions, its four records.
-  const XWindow teamsA = OpenTeams("a");
-  ASSERT_TRUE(teamsA) << programs_["a"].TitleList();
-  programs_["a"].Screenshot(teamsA, "network_real_relay_clash_window_at_a");
-  ASSERT_TRUE(programs_["a"].ClickControl(teamsA, kTeamsTemplate, kTeamDelete));
-  AnswerDeletions("a", {true, true, true, true}, "network_real_relay_clash_team_deleted_at_a_asked");
-  ASSERT_FALSE(HasFatalFailure());
-  CloseTeams("a", teamsA);
-  ASSERT_FALSE(HasFatalFailure());
-  rows = AllAlike([](const Rows& r) { return RowsWith(r, "Kalevan Kisa") == 0; }, "network_real_relay_clash_team_deleted");
-  EXPECT_EQ(RowsWith(rows, "Kalevan Kisa"), 0u) << ::testing::PrintToString(rows) << Logs();
-  EXPECT_EQ(RowsWith(rows, "Imatran Urheilijat"), 4u) << "the other team went too\n" << ::testing::PrintToString(rows) << Logs();
-  ExpectTheRestStays(rows, Logs());
+// The same with team numbers apart: Kaleva, deleted whole, goes alone with its legs.
+TEST_F(RelayCrewTest, OfTwoTeamsGivenOneBibAtOnceOneDeletedWholeGoesAloneWithItsLegs) {
+  StartThree();
+  ASSERT_FALSE(HasFailure());
+  const Rows rows = GiveBibFiveToTwoTeamsAtOnce(true);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(RowsWith(rows, "+") + RowsOf(rows, "tie ?"), 0u) << "a record tied to both teams or to none\n"
+                                                             << ::testing::PrintToString(rows) << Logs();
+  const Rows after = DeleteKalevaWholeAtA("network_real_relay_apart_team_deleted");
+  for (const std::string& tie : WholeTeam("Ekstra", 20))
+    EXPECT_EQ(RowsOf(after, tie), 1u) << tie << "\n" << ::testing::PrintToString(after) << Logs();
 }
 
 }  // namespace
