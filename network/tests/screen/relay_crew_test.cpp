@@ -20,7 +20,6 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "network/tests/screen/desk_steps.h"
-#include "network/tests/screen/free_port.h"
 #include "network/tests/screen/network_sheet_program.h"
 #include "network/tests/screen/workstation_crew.h"
 #include "registration/relay_leg_classes.h"
@@ -54,8 +53,9 @@ void Build() {
 }
 
 // A row per record of a team, sorted: the team records its team number names (a leg
-// tied to none is "?", to two both, in the order of their names), its leg, bib and class ("tie Kuopio leg=2 bib=209
-// class=V32"). What the save's own rows cannot show: which team a leg belongs to.
+// tied to none is "?", to two both, in the order of their names), its leg, bib and
+// class ("tie Kuopio leg=2 bib=209 class=V32"). What the save's own rows cannot show:
+// which team a leg belongs to.
 void AddTies(Rows* rows) {
   Rows ties;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
@@ -65,7 +65,8 @@ void AddTies(Rows* rows) {
     std::vector<std::string> names;
     for (int j = 0; j < Event().CompetitorCount(); ++j) {
       const Competitor& t = CompetitorAt(j);
-      if (t.leg == 0 && TeamNumber(t) == team) names.push_back(TrimmedField(t.name.data(), static_cast<int>(t.name.size())));
+      if (t.leg == 0 && TeamNumber(t) == team)
+        names.push_back(TrimmedField(t.name.data(), static_cast<int>(t.name.size())));
     }
     std::sort(names.begin(), names.end());
     std::string owners;
@@ -138,17 +139,21 @@ class RelayCrewTest : public WorkstationCrewTest {
       return static_cast<bool>(standings);
     });
     // It opens on the class last looked at: "Seuraava" until V3 shows.
-    for (int turn = 0; standings && standings.title.find("1: V3") == std::string::npos && turn < 5; ++turn) {
-      program.ClickControl(standings, "SARJATILANNE", kSituationNext);
-      const std::string was = standings.title;
-      program.WaitUntil([&] {
-        for (const XWindow& w : program.Windows())
-          if (w.id == standings.id) standings = w;
-        return standings.title != was;
-      }, 300);
-    }
+    if (standings && standings.title.find("1: V3") == std::string::npos) standings = TurnTo(name, standings, "1: V3");
     if (standings) program.WaitUntilPainted(standings);
     return standings;
+  }
+
+  // "Seuraava" in the standings until `caption` shows; the window then, empty when it
+  // never showed.
+  XWindow TurnTo(const std::string& name, const XWindow& standings, const std::string& caption) {
+    RealProgram& program = programs_[name];
+    // Five classes: five turns go round them once, one more for a lost click.
+    for (int click = 0; click < 6; ++click) {
+      program.ClickControl(standings, "SARJATILANNE", kSituationNext);
+      if (const XWindow turned = program.WaitForWindow(caption, 300)) return turned;
+    }
+    return {};
   }
 
   // Each program's lists, for a person to look at: the class standings of V3 and of its
@@ -160,16 +165,14 @@ class RelayCrewTest : public WorkstationCrewTest {
       EXPECT_TRUE(standings) << name << " " << program.TitleList();
       if (!standings) continue;
       for (const char* cls : {"V3", "V31", "V32", "V33"}) {
-        if (std::string(cls) != "V3") {
-          program.ClickControl(standings, "SARJATILANNE", kSituationNext);
-          standings = program.WaitForWindow(std::string(": ") + cls, 300);
-          if (!standings) break;
-        }
+        if (std::string(cls) != "V3") standings = TurnTo(name, standings, std::string(": ") + cls);
+        EXPECT_TRUE(standings) << name << " never showed " << cls << "\n" << program.TitleList();
+        if (!standings) break;
         program.WaitUntilPainted(standings);
         program.Screenshot(standings, shot + "_" + name + "_" + cls);
       }
       if (!standings) standings = program.WaitForWindow(": ", 50);
-      program.Close(standings);
+      if (standings) program.Close(standings);
       EXPECT_TRUE(program.WaitUntil([&] { return program.Windows().size() == 1; }, 300)) << program.TitleList();
     }
   }
@@ -232,10 +235,12 @@ class RelayCrewTest : public WorkstationCrewTest {
     program.Screenshot(ask, shot);
     for (int click = 0; click < 3; ++click) {
       program.ClickBoxButton(ask, yes ? 0 : 1, 2);
-      if (program.WaitUntil([&] {
-            const XWindow now = program.FindWindow(kAsk);
-            return !now || now.id != ask.id;
-          }, 500))
+      if (program.WaitUntil(
+              [&] {
+                const XWindow now = program.FindWindow(kAsk);
+                return !now || now.id != ask.id;
+              },
+              500))
         return true;
     }
     return false;
@@ -248,7 +253,7 @@ class RelayCrewTest : public WorkstationCrewTest {
     RealProgram& program = programs_[name];
     for (size_t k = 0; k < answers.size(); ++k)
       ASSERT_TRUE(Answer(name, answers[k], shot + "_" + std::to_string(k))) << "question " << k << "\n"
-                                                                           << program.TitleList();
+                                                                            << program.TitleList();
     if (!program.WaitForWindow(kAsk, 100)) return;
     ADD_FAILURE() << "a question beyond the team's records (" << shot << "_beyond_*)";
     for (int k = 0; k < 8 && program.WaitForWindow(kAsk, 100); ++k)
@@ -274,7 +279,8 @@ class RelayCrewTest : public WorkstationCrewTest {
     CloseTeams("a", teamsA);
     if (HasFatalFailure()) return {};
     Rows rows = SavedUntil("c", [](const Rows& r) { return RowsOf(r, "tie Kaleva leg=3 ") == 1; });
-    EXPECT_EQ(RowsOf(rows, "tie Kaleva leg=3 "), 1u) << "A's team never reached C\n" << ::testing::PrintToString(rows) << Logs();
+    EXPECT_EQ(RowsOf(rows, "tie Kaleva leg=3 "), 1u) << "A's team never reached C\n"
+                                                     << ::testing::PrintToString(rows) << Logs();
     rows = Saved("b");
     EXPECT_EQ(RowsWith(rows, "Kaleva"), 0u) << "B was not unaware\n" << ::testing::PrintToString(rows);
     if (HasFailure()) return {};
@@ -345,10 +351,12 @@ TEST_F(RelayCrewTest, ATeamGoesWithItsLegsAndALegDeletedAloneGoesAloneAtEveryWor
   const auto holds = [](const Rows& rows, const Rows& ties) {
     return std::all_of(ties.begin(), ties.end(), [&](const std::string& t) { return RowsOf(rows, t) == 1; });
   };
-  Rows rows = AllAlike([&](const Rows& r) { return holds(r, WholeTeam("Lahti", 1)) && holds(r, WholeTeam("Vuokatti", 2)); },
-                       "network_real_relay_registered");
+  Rows rows =
+      AllAlike([&](const Rows& r) { return holds(r, WholeTeam("Lahti", 1)) && holds(r, WholeTeam("Vuokatti", 2)); },
+               "network_real_relay_registered");
   for (const Rows& team : {WholeTeam("Lahti", 1), WholeTeam("Vuokatti", 2)})
-    for (const std::string& tie : team) EXPECT_EQ(RowsOf(rows, tie), 1u) << tie << "\n" << ::testing::PrintToString(rows);
+    for (const std::string& tie : team)
+      EXPECT_EQ(RowsOf(rows, tie), 1u) << tie << "\n" << ::testing::PrintToString(rows);
   EXPECT_EQ(RowsOf(rows, "tie "), 12u) << ::testing::PrintToString(rows);
   ExpectTheRestStays(rows, Logs());
 
@@ -368,7 +376,8 @@ TEST_F(RelayCrewTest, ATeamGoesWithItsLegsAndALegDeletedAloneGoesAloneAtEveryWor
   ASSERT_TRUE(b.WaitUntil([&] { return b.Windows().size() == 1; })) << b.TitleList();
 
   rows = AllAlike([](const Rows& r) { return RowsWith(r, "tie Lahti ") == 0; }, "network_real_relay_team_deleted");
-  EXPECT_EQ(RowsWith(rows, "Lahden Hiihtoseura"), 0u) << "a record of the team stayed\n" << ::testing::PrintToString(rows);
+  EXPECT_EQ(RowsWith(rows, "Lahden Hiihtoseura"), 0u) << "a record of the team stayed\n"
+                                                      << ::testing::PrintToString(rows);
   for (const std::string& tie : WholeTeam("Vuokatti", 2))
     EXPECT_EQ(RowsOf(rows, tie), 1u) << tie << "\n" << ::testing::PrintToString(rows) << Logs();
   EXPECT_EQ(RowsOf(rows, "tie "), 8u) << ::testing::PrintToString(rows) << Logs();
@@ -387,14 +396,17 @@ TEST_F(RelayCrewTest, ATeamGoesWithItsLegsAndALegDeletedAloneGoesAloneAtEveryWor
   CloseTeams("a", again);
   ASSERT_FALSE(HasFatalFailure());
 
-  rows = AllAlike([](const Rows& r) { return RowsOf(r, "tie Vuokatti leg=2 ") == 0; }, "network_real_relay_leg_deleted");
+  rows =
+      AllAlike([](const Rows& r) { return RowsOf(r, "tie Vuokatti leg=2 ") == 0; }, "network_real_relay_leg_deleted");
   for (const std::string& tie : WholeTeam("Vuokatti", 2))
     EXPECT_EQ(RowsOf(rows, tie), tie.find(" leg=2 ") == std::string::npos ? 1u : 0u)
-        << tie << "\n" << ::testing::PrintToString(rows) << Logs();
+        << tie << "\n"
+        << ::testing::PrintToString(rows) << Logs();
   EXPECT_EQ(RowsOf(rows, "tie "), 7u) << ::testing::PrintToString(rows) << Logs();
   ExpectTheRestStays(rows, Logs());
   for (const char* name : {"a", "b", "c"})
-    EXPECT_EQ(programs_[name].Windows().size(), 1u) << name << ": a box over the window: " << programs_[name].TitleList();
+    EXPECT_EQ(programs_[name].Windows().size(), 1u)
+        << name << ": a box over the window: " << programs_[name].TitleList();
 }
 
 // Two desks give bib 5 to two teams at once: all three hold both teams, one wearing 5
@@ -408,8 +420,10 @@ TEST_F(RelayCrewTest, TwoTeamsGivenOneBibAtTwoDesksAreBothKeptWithTheirLegsEvery
   const std::string logs = Logs();
   // The one registered later wears the bib; either may have been, as the clocks fell.
   const bool kalevaWears = RowsOf(rows, "Kaleva bib=5 ") == 1;
-  const auto [wearer, wearerClub] = kalevaWears ? std::pair{"Kaleva", "Kalevan Kisa"} : std::pair{"Imatra", "Imatran Urheilijat"};
-  const auto [other, otherClub] = kalevaWears ? std::pair{"Imatra", "Imatran Urheilijat"} : std::pair{"Kaleva", "Kalevan Kisa"};
+  const auto [wearer, wearerClub] =
+      kalevaWears ? std::pair{"Kaleva", "Kalevan Kisa"} : std::pair{"Imatra", "Imatran Urheilijat"};
+  const auto [other, otherClub] =
+      kalevaWears ? std::pair{"Imatra", "Imatran Urheilijat"} : std::pair{"Kaleva", "Kalevan Kisa"};
   for (const std::string& row : TeamRecords(wearer, wearerClub, 5))
     EXPECT_EQ(RowsOf(rows, row), 1u) << row << "\n" << ::testing::PrintToString(rows) << logs;
   for (const std::string& row : TeamRecords(other, otherClub, -5))
@@ -418,7 +432,8 @@ TEST_F(RelayCrewTest, TwoTeamsGivenOneBibAtTwoDesksAreBothKeptWithTheirLegsEvery
   for (const char* name : {"a", "b", "c"}) {
     EXPECT_NE(LogOf(name).find("sama numero uudelle kilpailijalle"), std::string::npos) << name << " was not told\n"
                                                                                         << LogOf(name);
-    EXPECT_EQ(programs_[name].Windows().size(), 1u) << name << ": a box over the window: " << programs_[name].TitleList();
+    EXPECT_EQ(programs_[name].Windows().size(), 1u)
+        << name << ": a box over the window: " << programs_[name].TitleList();
   }
 }
 
