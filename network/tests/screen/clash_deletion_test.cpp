@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "network/tests/screen/desk_steps.h"
-#include "network/tests/screen/free_port.h"
 #include "network/tests/screen/workstation_crew.h"
 #include "registration/registration_ids.h"
 #include "registration/tests/screen/two_workstations.h"
@@ -44,15 +43,8 @@ class ClashDeletionTest : public WorkstationCrewTest {
   // The three started all to all, "Pitaja Aa" given Kivi's 97 at A's desk, and Kivi under
   // -97 at all three.
   void StartWithAClashAtA() {
-    MakeHomes({"a", "b", "c"}, Build);
-    const uint16_t portA = FreePort(), portB = FreePort(), portC = FreePort();
-    Settings("a", ListenAndSendTo(portA, {portB, portC}));
-    Settings("b", ListenAndSendTo(portB, {portA, portC}));
-    Settings("c", ListenAndSendTo(portC, {portA, portB}));
-    for (const char* name : {"c", "b", "a"}) {
-      main_[name] = Start(name, {"VerkkoServer", "VerkkoClient"});
-      ASSERT_TRUE(main_[name]) << programs_[name].TitleList();
-    }
+    main_ = StartAllToAll(Build);
+    ASSERT_FALSE(HasFailure());
     RealProgram& a = programs_["a"];
 
     // A: "Pitaja Aa" with bib 97, given though Kivi holds it.

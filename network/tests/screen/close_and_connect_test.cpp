@@ -17,10 +17,8 @@ namespace {
 
 using ClosedPeerTest = WorkstationCrewTest;
 
-// Buttons of the client page ("Verkko_Client").
+// The client page's button choosing every row (its other buttons: network_sheet_program.h).
 constexpr int kChooseAll = 1280;
-constexpr int kCloseChosen = 1270;
-constexpr int kConnectChosen = 1251;
 
 void Build() {
   const int cls = CreateClass(0, "H21", 0);

@@ -23,14 +23,6 @@ using namespace registration_ids;
 using desk::RowsOf;
 using DeletedTwiceTest = WorkstationCrewTest;
 
-// The client page ("Verkko_Client"): its list of send rows and the buttons acting on the
-// rows chosen there.
-constexpr const char* kClientPage = "Verkko_Client";
-constexpr int kRowList = 1220;
-constexpr int kChooseNone = 1279;
-constexpr int kConnectChosen = 1251;
-constexpr int kCloseChosen = 1270;
-
 // H21 of ten, bibs 101..110 ("Poissa Pekka" holds 104); N20 of one.
 void Build() {
   const int h21 = CreateClass(0, "H21", 0);
@@ -38,33 +30,6 @@ void Build() {
     AddCompetitor(h21, bib, bib == 104 ? std::string("Poissa Pekka") : "Hiihtaja " + std::to_string(bib), false);
   const int n20 = CreateClass(0, "N20", 0);
   AddCompetitor(n20, 7, "Salo Sanni", false);
-}
-
-// "Laitteet" > "Verkko", the client page (turned to when the sheet opens on the server
-// page, as it does the first time), its first send row alone chosen (C's, at A and at B)
-// and `button` clicked; the page shot as `shot` and the sheet closed.
-void OnFirstSendRow(RealProgram& program, const XWindow& main, bool turnPage, int button, const std::string& shot) {
-  const XWindow sheet = OpenNetworkSheet(program, main);
-  ASSERT_TRUE(sheet) << program.TitleList();
-  if (turnPage) {
-    program.Key(XK_Tab, ControlMask);
-    program.WaitUntilPainted(sheet, 50);
-  }
-  ASSERT_TRUE(program.ClickPageControl(sheet, kClientPage, kChooseNone));
-  program.WaitUntilPainted(sheet, 50);
-  const platform::DialogTemplate* page = platform::FindDialogTemplate(kClientPage);
-  ASSERT_NE(page, nullptr);
-  int x = 0, y = 0;
-  ASSERT_TRUE(RealProgram::TemplatePoint(*page, kRowList, &x, &y, true, RealProgram::kSheetPageLeft,
-                                         RealProgram::kSheetPageTop));
-  program.Click(sheet, x, y);
-  program.WaitUntilPainted(sheet, 50);
-  ASSERT_TRUE(program.ClickPageControl(sheet, kClientPage, button));
-  program.WaitUntilPainted(sheet);
-  program.Screenshot(sheet, shot);
-  program.Focus(sheet);
-  program.Key(XK_Escape);
-  ASSERT_TRUE(program.WaitUntil([&] { return program.Windows().size() == 1; }, 250)) << program.TitleList();
 }
 
 // At the desk: the one found by `name` deleted ("Poista", Kyllä), the desk closed.

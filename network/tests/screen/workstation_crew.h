@@ -17,6 +17,7 @@
 #include "app/tests/real_program.h"
 #include "core/event_data.h"
 #include "network/tests/screen/finish_keys.h"
+#include "network/tests/screen/free_port.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/tests/screen/registration_program.h"
 #include "registration/tests/screen/two_workstations.h"
@@ -91,6 +92,28 @@ class WorkstationCrewTest : public ::testing::Test {
       EXPECT_TRUE(program.AnswerBox(caption, XK_Return, 1500)) << name << " " << caption << "\n" << program.TitleList();
     }
     return program.WaitForWindow("kisa.dat");
+  }
+
+  // "a", "b" and "c" on the competition `build` makes, each listening and sending to the
+  // other two in that order (B is A's first send row, A is B's and C's), started C first:
+  // their main windows by name, those that came up.
+  std::map<std::string, XWindow> StartAllToAll(const std::function<void()>& build) {
+    std::map<std::string, XWindow> mains;
+    MakeHomes({"a", "b", "c"}, build);
+    if (HasFatalFailure()) return mains;
+    const uint16_t portA = FreePort(), portB = FreePort(), portC = FreePort();
+    Settings("a", ListenAndSendTo(portA, {portB, portC}));
+    Settings("b", ListenAndSendTo(portB, {portA, portC}));
+    Settings("c", ListenAndSendTo(portC, {portA, portB}));
+    for (const char* name : {"c", "b", "a"}) {
+      const XWindow main = Start(name, {"VerkkoServer", "VerkkoClient"});
+      if (!main) {
+        ADD_FAILURE() << name << " did not come up " << programs_[name].TitleList();
+        break;
+      }
+      mains[name] = main;
+    }
+    return mains;
   }
 
   // Its interim saves until `done` holds of one, at most `attempts` of them (the last one
