@@ -421,12 +421,14 @@ class RaceDay : public ::testing::Test {
           p.Focus(w);
           p.Key(XK_Escape);
         }
-      if (XWindow box = p.FindWindow("Tulostus")) {
-        if (std::find(answered.begin(), answered.end(), box.id) == answered.end()) {
-          answered.push_back(box.id);
-          Settle(10);  // painted before it is shot
-          Shoot(p, {}, step + "_kept");  // the whole screen: the box may stand behind another
-        }
+      // Each box is answered once: a slow program shows it still after its Return, and
+      // a second Return would reach the dialog beneath, whose print button, still
+      // holding the keyboard, prints the list again.
+      if (XWindow box = p.FindWindow("Tulostus");
+          box && std::find(answered.begin(), answered.end(), box.id) == answered.end()) {
+        answered.push_back(box.id);
+        Settle(10);  // painted before it is shot
+        Shoot(p, {}, step + "_kept");  // the whole screen: the box may stand behind another
         p.Focus(box);
         p.Key(XK_Return);
       }
