@@ -421,16 +421,16 @@ class RaceDay : public ::testing::Test {
           p.Focus(w);
           p.Key(XK_Escape);
         }
-      // Each box is answered once: a slow program shows it still after its Return, and
-      // a second Return would reach the dialog beneath, whose print button, still
-      // holding the keyboard, prints the list again.
+      // Each box is answered once, by a click on its button: a key could still reach
+      // the dialog beneath, whose print button holds the keyboard there, and print the
+      // list again (a slow program showed the box a poll after its Return, and a second
+      // Return did so).
       if (XWindow box = p.FindWindow("Tulostus");
           box && std::find(answered.begin(), answered.end(), box.id) == answered.end()) {
         answered.push_back(box.id);
         Settle(10);  // painted before it is shot
         Shoot(p, {}, step + "_kept");  // the whole screen: the box may stand behind another
-        p.Focus(box);
-        p.Key(XK_Return);
+        p.ClickBoxButton(box, 0, 1);
       }
       text += NewPdfText(p.Home());
       return !text.empty() && !p.FindWindow("Tulostus");
