@@ -148,12 +148,14 @@ class RaceDay : public ::testing::Test {
   }
   void TearDown() override {
     Event().Reset();
-    // The written files stay beside the screenshots for a person to read.
+    // The written files stay beside the screenshots for a person to read, with the
+    // settings and the log the program ended with.
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(home.path(), ec)) {
       const std::string name = entry.path().filename().string();
       const std::string ext = entry.path().extension().string();
-      if (ext == ".pdf" || ext == ".html" || ext == ".csv" || ext == ".xml" || ext == ".txt")
+      if (ext == ".pdf" || ext == ".html" || ext == ".csv" || ext == ".xml" || ext == ".txt" || ext == ".ini" ||
+          ext == ".log")
         std::filesystem::copy_file(entry.path(), "screenshots/race_day_" + name,
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
@@ -165,6 +167,19 @@ class RaceDay : public ::testing::Test {
   }
 
   std::string Ini() const { return home.File("Tikora.ini"); }
+
+  // Settings changed in the program's Tikora.ini between steps (the columns of the next
+  // timing sheet): only once the program is done with the step before. F2 rewrites the
+  // file after its interim save is there, and a change written meanwhile would be lost.
+  struct Setting {
+    const char* section;
+    std::string key;
+    std::optional<std::string> value;  // none: the key is removed
+  };
+  void ChangeSettings(const std::vector<Setting>& changes) {
+    ASSERT_TRUE(program.WaitUntilHandled(main)) << "the program's menus did not open: " << program.TitleList();
+    for (const auto& c : changes) platform::ProfileWriteString(c.section, c.key, c.value, Ini());
+  }
   std::string File(const std::string& name) const { return home.File(name); }
   std::string Read(const std::string& name) const { return RealProgram::ReadFile(File(name)); }
 
@@ -406,14 +421,16 @@ class RaceDay : public ::testing::Test {
           p.Focus(w);
           p.Key(XK_Escape);
         }
-      if (XWindow box = p.FindWindow("Tulostus")) {
-        if (std::find(answered.begin(), answered.end(), box.id) == answered.end()) {
-          answered.push_back(box.id);
-          Settle(10);  // painted before it is shot
-          Shoot(p, {}, step + "_kept");  // the whole screen: the box may stand behind another
-        }
-        p.Focus(box);
-        p.Key(XK_Return);
+      // Each box is answered once, by a click on its button: a key could still reach
+      // the dialog beneath, whose print button holds the keyboard there, and print the
+      // list again (a slow program showed the box a poll after its Return, and a second
+      // Return did so).
+      if (XWindow box = p.FindWindow("Tulostus");
+          box && std::find(answered.begin(), answered.end(), box.id) == answered.end()) {
+        answered.push_back(box.id);
+        Settle(10);  // painted before it is shot
+        Shoot(p, {}, step + "_kept");  // the whole screen: the box may stand behind another
+        p.ClickBoxButton(box, 0, 1);
       }
       text += NewPdfText(p.Home());
       return !text.empty() && !p.FindWindow("Tulostus");
@@ -915,10 +932,10 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       return std::string(text);
     };
     const int kNoon = 12 * 360000;
-    // The columns of the timing sheet: start, finish and result after the entry's four.
-    const char* timeFields[] = {"g", "h", "i", "q"};  // and the tag each carries
-    for (int i = 0; i < 4; ++i)
-      platform::ProfileWriteString("Excel", "Field_" + std::to_string(5 + i), timeFields[i], Ini());
+    // The columns of the timing sheet: start, finish and result after the entry's four,
+    // and the tag each carries.
+    ASSERT_NO_FATAL_FAILURE(ChangeSettings(
+        {{"Excel", "Field_5", "g"}, {"Excel", "Field_6", "h"}, {"Excel", "Field_7", "i"}, {"Excel", "Field_8", "q"}}));
     {
       std::ofstream file(File("karsinta.csv"), std::ios::binary);
       for (size_t k = 0; k < sprinters.size(); ++k) {
@@ -953,6 +970,9 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
       ASSERT_GE(i, 0) << r.name << " was not entered";
       EXPECT_EQ(CompetitorAt(i).classIndex, s21) << r.name;
       EXPECT_EQ(CompetitorAt(i).bib, r.bib) << r.name;
+      // The sheet's time columns were read: the semi-finals are drawn from these results.
+      EXPECT_EQ(CompetitorAt(i).finishTime - CompetitorAt(i).startTime, r.qualification)
+          << r.name << ": the qualification's result";
     }
     ASSERT_GE(FindNamed("Tuisku Timo"), 0);
     // His start: the file's 0.01.00 or the class's first start 0.00.30, past midnight
@@ -963,7 +983,7 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
 
     // "Karsinnasta erävaiheeseen": the qualification chosen, the semi-finals made one after
     // another and filled by placings. The heats keep the qualification's bibs.
-    platform::ProfileWriteString("Sprint", "Samatnumerot", "1", Ini());
+    ASSERT_NO_FATAL_FAILURE(ChangeSettings({{"Sprint", "Samatnumerot", "1"}}));
     ASSERT_TRUE(program.MenuCommandByClick(main, kCmdSprintScheme));
     ASSERT_TRUE(program.WaitUntil([&] { return static_cast<bool>(OtherWindow(1)); }, 300))
         << "Karsinnasta er\xc3\xa4vaiheeseen showed no dialog";
@@ -1019,26 +1039,27 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
 
     // The semi-finals' results from the timing sheet, with the placings the jury gave:
     // each row found by class and bib.
-    platform::ProfileWriteString("Excel", "Field_8", "n", Ini());
-    platform::ProfileWriteString("Excel", "Key", "98", Ini());
-    platform::ProfileWriteString("Excel", "AddifNotFound", "1", Ini());
+    ASSERT_NO_FATAL_FAILURE(ChangeSettings({{"Excel", "Field_8", "n"}, {"Excel", "Key", "98"}, {"Excel", "AddifNotFound", "1"}}));
+    // The placing in his semi-final, by its results.
+    const auto semiPlace = [&](const Sprinter& r) {
+      const auto inFirst = [&](const Sprinter& x) { return std::find(semi1.begin(), semi1.end(), x.name) != semi1.end(); };
+      int place = 1;
+      for (const auto& other : sprinters) place += other.semi < r.semi && inFirst(other) == inFirst(r);
+      return place;
+    };
     {
       std::ofstream file(File("valierat.csv"), std::ios::binary);
       const int start = 13 * 360000;
       for (const auto& r : sprinters) {
         const bool first = std::find(semi1.begin(), semi1.end(), r.name) != semi1.end();
-        int place = 1;
-        for (const auto& other : sprinters)
-          place += other.semi < r.semi &&
-                   first == (std::find(semi1.begin(), semi1.end(), other.name) != semi1.end());
+        const int place = semiPlace(r);
         file << r.bib << ";" << (first ? "S21_S1" : "S21_S2") << ";" << r.name << ";Sprinttiseura;" << clock(start)
              << ";" << clock(start + r.semi) << ";" << clock(r.semi) << ";" << place << "\r\n";
       }
     }
     ReadDelimited("valierat.csv", "sprint_semi_results");
-    platform::ProfileWriteString("Excel", "Key", "0", Ini());
-    platform::ProfileWriteString("Excel", "AddifNotFound", "2", Ini());
-    platform::ProfileWriteString("Excel", "Field_8", std::nullopt, Ini());
+    ASSERT_NO_FATAL_FAILURE(
+        ChangeSettings({{"Excel", "Key", "0"}, {"Excel", "AddifNotFound", "2"}, {"Excel", "Field_8", std::nullopt}}));
     ASSERT_TRUE(ReadBack("sprint_semi_results.dat"));
     for (const auto& r : sprinters) {
       int heatRow = -1;
@@ -1046,6 +1067,8 @@ TEST_F(RaceDay, SmallRaceDayFromAnEmptyFolder) {
         if (NameOf(i) == r.name && ClassAt(CompetitorAt(i).classIndex).code[3] == '_') heatRow = i;
       ASSERT_GE(heatRow, 0) << r.name << " is in no semi-final";
       EXPECT_EQ(CompetitorAt(heatRow).finishTime - CompetitorAt(heatRow).startTime, r.semi) << r.name;
+      // The final is filled by these placings.
+      EXPECT_EQ(CompetitorAt(heatRow).rank, semiPlace(r)) << r.name << ": the jury's placing in his semi-final";
     }
     EXPECT_EQ(Event().CompetitorCount() > 0, true);
     Event().Reset();

@@ -632,6 +632,26 @@ class RealProgram {
   // again. False when the item could not be reached.
   bool MenuItemShot(const XWindow& main, int commandId, Image* shot) { return WalkMenu(main, commandId, shot); }
 
+  // Waits until the program is done with what it was sent before: its window thread
+  // opens a menu of the bar only once it is back from the command it was running (F2
+  // rewrites Tikora.ini after the interim save is already there). The first menu is
+  // opened by a click and closed again; a click the program let go by is given again.
+  // False when no menu opened or it stayed open.
+  bool WaitUntilHandled(const XWindow& main) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      WaitUntil([&] { return OpenPopups() == 0; }, 500);
+      Focus(main);
+      Move(main, kMenuTitleX[0], kMenuTitleY);
+      for (int i = 0; i < 5; ++i) PollPause();
+      Click(main, kMenuTitleX[0], kMenuTitleY);
+      if (!WaitUntil([&] { return static_cast<bool>(Popup(main, 0)); }, 500)) continue;
+      Key(XK_Escape);
+      ParkPointer(main);
+      return WaitUntil([&] { return OpenPopups() == 0; }, 500);
+    }
+    return false;
+  }
+
  private:
   bool WalkMenu(const XWindow& main, int commandId, Image* shot) {
     const MenuPath found = FindMenuPath(commandId);
