@@ -108,10 +108,11 @@ bool PassesTo(int row, const SendOptions& options) {
 // and for a block of an older peer), and that it goes from here.
 // An own change is stamped here, as it goes.
 // An own change goes into the journal here, before any outbox has it.
-std::string MarksFor(const std::string& body, const SendOptions& options) {
+// `wire`: the record as it goes (OwnRecordOnWire), `body` as it stands here.
+std::string MarksFor(const std::string& body, const std::string& wire, const SendOptions& options) {
   const BlockOrigin origin = options.origin.run ? options.origin : BlockOrigin{WorkstationRun(), NextChangeNumber()};
   const ChangeStamp stamp = options.received ? options.stamp : StampOwnChange(body, options.creation, options.overtook, options.copy);
-  if (!options.received) JournalOwnChange(body + StampMark(stamp), origin.run, origin.number);
+  if (!options.received) JournalOwnChange(wire + StampMark(stamp), origin.run, origin.number);
   return StampMark(stamp) + OriginMark(origin) + SenderMark(OwnSenderMark());
 }
 
@@ -137,7 +138,8 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
     PostStatusText("Liian pitk\xe4 tapahtuma, ei l\xe4hetetty (ks. loki)", 4);
     return kBlockTooLong;
   }
-  const std::string marks = MarksFor(body, options);
+  const std::string wire = options.received ? body : OwnRecordOnWire(body, options.creation);
+  const std::string marks = MarksFor(body, wire, options);
   bool sent = false;
   for (int i = 0; i < kSendPeerCount; ++i) {
     SendPeer& peer = net.sendPeers[static_cast<size_t>(i)];
@@ -145,10 +147,10 @@ int SendToPeers(const std::string& body, const SendOptions& options) {
     // never reached, refused or being connected; the connection decides only when it goes.
     if (!HasOutbox(i) || i == net.copyRow) continue;
     if (options.received && !PassesTo(i, options)) continue;
-    SendToPeer(i, body, options.ack, options.immediate, marks);
+    SendToPeer(i, wire, options.ack, options.immediate, marks);
     sent = sent || peer.socket != platform::kNoSocket;
   }
-  if (sent) RememberSent(body);
+  if (sent) RememberSent(wire);
   return 0;
 }
 

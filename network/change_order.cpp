@@ -2245,6 +2245,35 @@ int HeldUnderOwnMove(std::string_view record) {
 SendingOwnMove::SendingOwnMove(int index) : previous_(ownMove) { ownMove = index; }
 SendingOwnMove::~SendingOwnMove() { ownMove = previous_; }
 
+namespace {
+
+// The bib an individual's own creation at a clash bib asks (see OwnRecordOnWire); 0: the
+// record asks the bib it names.
+int AskedByOwnCreation(std::string_view record, bool creation) {
+  if (!creation || record.size() < 11) return 0;
+  const Target t = TargetOf(record);
+  if (t.kind != Target::Competitor || t.leg != 0 || t.bib >= 0 || t.bib < -999) return 0;
+  const int cls = FindClassByCode(t.code);
+  if (cls < 1 || ClassAt(cls).legs != 0) return 0;
+  OrderState& o = Order();
+  const std::lock_guard<std::mutex> guard(o.lock);
+  const int asked = AskedAt(o, t.Key());
+  return asked > 0 && asked <= 9999 ? asked : 0;
+}
+
+}  // namespace
+
+std::string OwnRecordOnWire(std::string_view input, bool creation) {
+  const std::string_view record = input.substr(0, strnlen(input.data(), input.size()));
+  const int asked = AskedByOwnCreation(record, creation);
+  if (!asked) return std::string(input);
+  char bib[8];
+  snprintf(bib, sizeof bib, "%04d", asked);
+  std::string out(input);
+  out.replace(7, 4, bib);
+  return out;
+}
+
 ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook, bool copy) {
   const std::string_view record = input.substr(0, strnlen(input.data(), input.size()));
   OrderState& o = Order();
@@ -2264,6 +2293,9 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
     settle = CompetitorKey(Trimmed(record.substr(12, 6)), IntegerAt(record, 18), 0);
   }
   if (held >= 0) aside = StepAside(settle, held, true);
+  // A new entrant made here who stands under a clash bib goes asking his own bib (see
+  // OwnRecordOnWire): who wears it is worked out here as the peers will.
+  const int askedBib = AskedByOwnCreation(record, creation);
   {
     std::lock_guard<std::mutex> guard(o.lock);
     o.clock = std::max(o.clock + 1, NowTenths());
@@ -2325,6 +2357,7 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
         std::find(told.begin(), told.end(), aside) == told.end())
       TellClash(settle, aside);
   }
+  if (askedBib) touched.emplace_back(TargetOf(record).code, askedBib);
   SettleBibs(touched);
   return d.stamp;
 }

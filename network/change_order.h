@@ -61,6 +61,12 @@ bool TakeStampMark(std::string* body, ChangeStamp* stamp);
 // where he is not held. Any other whole record names that place by its mark, so that a
 // workstation that does not hold him keeps it until he is made there.
 ChangeStamp StampOwnChange(std::string_view record, bool creation, bool* overtook = nullptr, bool copy = false);
+// The record a change made here goes to the peers (and into the journal) with. A new
+// entrant who stands here under a clash bib because a peer's entrant given his bib came
+// while his own creation was not sent yet (a desk still open) asks the bib he was given:
+// a clash bib is only where he is shown here, and the peers work out who wears the bib
+// from the bib each asked, as this workstation does. Any other record goes as it is.
+std::string OwnRecordOnWire(std::string_view record, bool creation);
 
 // While a move made here goes to the peers: the competitor it moved (his index). Of two
 // under the bib it gave him, the other goes to its clash bib, as at the peers.

@@ -835,6 +835,16 @@ constexpr FailedSeed kFailedSeeds[] = {
     // him there.
     {237, Layout::Hub, true},
     {315, Layout::Chain, true},
+    // Once in four: B's mass registration desk, still open, entered Joukko under 534
+    // when C's new entrant of 534 (made earlier) came; B's entrant stepped aside to -534
+    // and his creation then went naming -534, so A and C left him there while B gave
+    // him the bib. A creation now goes asking the bib he was given.
+    {603, Layout::Chain, true},
+    // Once in one to three: the situations not made during the run were tried at its end
+    // before the changes on their way had come (C's class drawn anew, renames), so no
+    // competitor was held alike by all three and the situation was never made.
+    {468, Layout::Hub, true},
+    {574, Layout::Chain, true},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
@@ -953,6 +963,9 @@ void ThreeWorkstations::RunSeed(const LayoutCase& layout, unsigned seed) {
     Start(At(k), true);
   }
   withoutFile.clear();
+  // Quiet first, as said: a situation picks a competitor all three hold alike, which
+  // changes still on their way (a class drawn anew, a rename) may leave none of.
+  if (peerCommands_ && !HasFatalFailure()) Quiet();
   MakeDueSituations(steps, true, closed, withoutFile);
   for (const auto& [row, until] : closed) EXPECT_EQ(At(row.first).process->Command("openpeer " + std::to_string(row.second)), "ok");
   if (HasFatalFailure()) return;

@@ -231,6 +231,34 @@ TEST_F(OpenDialogChangesTest, MassRegistrationEntriesGoOutThoughBlocksArriveMean
   for (int bib = 1; bib <= 3; ++bib) EXPECT_NE(CompetitorAt(FindCompetitorByClassBib(1, bib)).finishTime, 0);
 }
 
+// A new entrant entered at the desk, and before his creation went a peer's new entrant of
+// that bib came, made earlier: here he steps aside for it to the clash bib. His creation
+// goes asking the bib he was given, not the clash bib, so that every workstation works
+// out alike that he, given it later, wears it (a creation naming the clash bib left him
+// there at the peers while here he wore the bib).
+TEST_F(OpenDialogChangesTest, ANewEntrantPushedAsideBeforeHisCreationWentGoesAskingHisBib) {
+  testing::PeerOutboxCatch peer;
+  platform::ScriptDialog("MASSAILMO", [](platform::Hwnd d) {
+    platform::UserSetText(platform::GetDlgItem(d, kMassBib), "60");
+    platform::UserSetText(platform::GetDlgItem(d, kMassName), "Joukko Oma");
+    platform::UserClick(platform::GetDlgItem(d, kMassAdd));
+    EXPECT_GE(VierasFromPeer(), 0);
+    platform::UserClick(platform::GetDlgItem(d, kMassDone));
+  });
+  OpenMassRegistration(main_);
+  FindChanges();
+  platform::PumpMessages();
+  std::vector<std::string> creations;
+  for (const std::string& block : peer.Take())
+    if (block.rfind("UH21   ", 0) == 0 && block.find("NJoukko Oma") != std::string::npos) creations.push_back(block.substr(0, 11));
+  EXPECT_EQ(creations, std::vector<std::string>{"UH21   0060"});
+  const int own = FindCompetitorByClassBib(1, 60), vieras = FindCompetitorByClassBib(1, -60);
+  ASSERT_GE(own, 0);
+  ASSERT_GE(vieras, 0);
+  EXPECT_EQ(std::string(CompetitorAt(own).name.data(), 10), "Joukko Oma");
+  EXPECT_EQ(std::string(CompetitorAt(vieras).name.data(), 13), "Vieras Tulija");
+}
+
 // The relay team window left open while another workstation's blocks arrive: a team
 // registered before each block both go out, each with its legs, and the peers' changes
 // stand here and are not sent back.
