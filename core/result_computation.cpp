@@ -67,9 +67,10 @@ int RelayTeamOf(const Competitor& c, std::vector<int16_t>* candidates) {
 // collected.
 //
 // The team's finish is the legs' when they give one. When they give none, a change of a
-// leg (its finish taken away) takes the team's with it; otherwise the team's finish
-// stands as it was given (timed to the team, or received): a leg deleted, or the order in
-// which the team's finish and a leg's deletion arrive, must not lose it.
+// leg takes the team's finish with it where that was the legs' (the team had a result
+// from them: the last leg's finish taken away); otherwise the team's finish stands as it
+// was given (timed to the team, or received): a leg deleted or timed, or the order in
+// which these and the team's finish arrive, must not lose it.
 bool ComputeRelay(int index, std::span<const int16_t> candidates, bool byLeg) {
   const int legs = RelayLegsOf(candidates);
   if (legs < 1) return false;
@@ -79,8 +80,9 @@ bool ComputeRelay(int index, std::span<const int16_t> candidates, bool byLeg) {
   if (members[0] < 0 || (checked <= 0 && !legMissing)) return false;
   Competitor& team = CompetitorAt(members[0]);
   const int32_t given = team.finishTime;
+  const bool fromLegs = team.totalTime != 0;
   ComputeTeamResult(members, legs, legs);
-  if (team.finishTime == 0 && (legMissing || !byLeg)) team.finishTime = given;
+  if (team.finishTime == 0 && (legMissing || !byLeg || !fromLegs)) team.finishTime = given;
   return true;
 }
 

@@ -338,8 +338,8 @@ TEST_F(ChangeOrderTest, ALegDeletedAloneTakesThatLegOnlyEverywhere) {
 }
 
 // A team's own finish (given to the team record, or the one its legs gave where they were
-// timed) is data someone gave: one leg deleted alone at another workstation leaves it,
-// whichever arrives first. What is worked out from the legs left (each leg's result; the
+// timed) is data someone gave: one leg deleted alone, or timed, at another workstation
+// leaves it, whichever arrives first. What is worked out from the legs left (each leg's result; the
 // team, a leg short, none) is worked out alike in every order.
 TEST_F(ChangeOrderTest, ALegsDeletionLeavesTheTeamsFinishAndWorksTheRestOutAlike) {
   constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
@@ -355,7 +355,12 @@ TEST_F(ChangeOrderTest, ALegsDeletionLeavesTheTeamsFinishAndWorksTheRestOutAlike
   const std::vector<Change> teamTimed = {{"LV2    0660 10.30.00,00", 103, kA, false, Made(100, kA)}};
   const std::vector<Change> firstGone = {{"DV2    0660A", 107, kB, false, Made(101, kA)}};
   const std::vector<Change> lastGone = {{"DV2    0660B", 107, kB, false, Made(102, kA)}};
+  const std::vector<Change> firstTimedElsewhere = {{"LV2    0660A 10.20.00,00", 107, kB, false, Made(101, kA)}};
   const Case cases[] = {
+      {"the team timed as a whole, its first leg timed at another desk",
+       Joined({team, teamTimed, firstTimedElsewhere}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/660: Osuus C1, 3720000; "
+       "3/660: Osuus C2, 0; 3/660: Seura C, 3780000; results: 660.0=0 660.1=3720000 660.2=0 "},
       {"the team timed as a whole, its first leg deleted",
        Joined({team, teamTimed, firstGone}),
        "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/660: Osuus C2, 0; "
