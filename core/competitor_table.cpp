@@ -129,6 +129,8 @@ int DeleteCompetitor(int index, bool silent, const OperatorQuestion& ask,
   }
   std::lock_guard<std::recursive_mutex> lock(e.dataLock);
   const int cls = victim.classIndex;
+  // A leg taken alone leaves its team: what was worked out with it goes too.
+  const int legsTeam = victim.leg != 0 ? TeamNumber(victim) : 0;
   if (cls > 0 && ValidClass(cls) && ClassAt(cls).athletes > 0) --ClassAt(cls).athletes;
   ReleasePointList(true, index);
   if (ValidClass(cls) && ClassKindOf(ClassAt(cls)) == kKindTeamResult && victim.teamWord > 7)
@@ -144,7 +146,9 @@ int DeleteCompetitor(int index, bool silent, const OperatorQuestion& ask,
   CompetitorAt(count - 1).classIndex = 0;
   ShiftCompetitorIndexes(index);
 
-  return RecountClass(cls);
+  const int counted = RecountClass(cls);
+  RecomputeTeamAfterLegDeletion(legsTeam);
+  return counted;
 }
 
 int LowestBibInClass(int cls, int except) {

@@ -62,13 +62,27 @@ int RelayTeamOf(const Competitor& c, std::vector<int16_t>* candidates) {
 // The whole team from its records, whichever of them changed: every leg's result and the
 // team's hang on the others' times, so working out one record alone (a leg in a leg class
 // by its own start and finish) would leave a result that depends on which record was
-// worked out last. False when the team cannot be collected.
-bool ComputeRelay(int index, std::span<const int16_t> candidates) {
+// worked out last. A team missing a leg (one deleted alone) is worked out from the legs
+// it has, as it would be had the leg never been there. False when the team cannot be
+// collected.
+//
+// The team's finish is the legs' when they give one. When they give none, a change of a
+// leg takes the team's finish with it where that was the legs' (the team had a result
+// from them: the last leg's finish taken away); otherwise the team's finish stands as it
+// was given (timed to the team, or received): a leg deleted or timed, or the order in
+// which these and the team's finish arrive, must not lose it.
+bool ComputeRelay(int index, std::span<const int16_t> candidates, bool byLeg) {
   const int legs = RelayLegsOf(candidates);
   if (legs < 1) return false;
   std::vector<int16_t> members(static_cast<size_t>(legs) + 1, -1);
-  if (CheckRelayTeamOf(index, candidates, members, legs, {}) <= 0) return false;
+  const int checked = CheckRelayTeamOf(index, candidates, members, legs, {});
+  const bool legMissing = std::find(members.begin() + 1, members.end(), int16_t{-1}) != members.end();
+  if (members[0] < 0 || (checked <= 0 && !legMissing)) return false;
+  Competitor& team = CompetitorAt(members[0]);
+  const int32_t given = team.finishTime;
+  const bool fromLegs = team.totalTime != 0;
   ComputeTeamResult(members, legs, legs);
+  if (team.finishTime == 0 && (legMissing || !byLeg || !fromLegs)) team.finishTime = given;
   return true;
 }
 
@@ -113,7 +127,7 @@ void ComputeResult(int index) {
   if (!ValidCompetitor(index)) return;
   const Competitor& c = CompetitorAt(index);
   std::vector<int16_t> candidates;
-  if (RelayTeamOf(c, &candidates) != 0 && ComputeRelay(index, candidates)) return;
+  if (RelayTeamOf(c, &candidates) != 0 && ComputeRelay(index, candidates, c.leg != 0)) return;
   if (RelayClassOf(c)) return;
   ComputeIndividual(index);
 }
@@ -130,7 +144,7 @@ bool ComputeCompetitorWithoutPlacing(int index) {
   // A record of a relay team is worked out with its team whether or not it has a finish
   // of its own: a finish taken away, or a team record given a time, changes the others.
   std::vector<int16_t> candidates;
-  if (RelayTeamOf(c, &candidates) != 0 && ComputeRelay(index, candidates)) {
+  if (RelayTeamOf(c, &candidates) != 0 && ComputeRelay(index, candidates, c.leg != 0)) {
     if (Finished(c)) return true;
     if (!(c.flags & kFlagPlacingFixed)) c.rank = 0;
     return false;
@@ -165,6 +179,12 @@ int RecomputeCompetitor(int index) {
   return CompetitorAt(index).rank;
 }
 
+void RecomputeTeamAfterLegDeletion(int team) {
+  if (team == 0) return;
+  const int record = FindTeamRecordByNumber(team);
+  if (record >= 0) RecomputeCompetitor(record);
+}
+
 bool RecomputeAllResults(bool rawOnly) {
   // Each team once, from its records found in one pass: recomputing it for every leg
   // would scan the table per record.
@@ -178,7 +198,7 @@ bool RecomputeAllResults(bool rawOnly) {
     // A relay team's records, a leg in a leg class too, are worked out with the team.
     if (!rawOnly && team != 0 && (RelayClassOf(c) || c.leg != 0) && RelayLegsOf(teams[team]) > 0) {
       auto [done, first] = teamsDone.try_emplace(team, false);
-      if (first) done->second = ComputeRelay(i, teams[team]);
+      if (first) done->second = ComputeRelay(i, teams[team], false);
       if (done->second) continue;
     }
     if (c.flags & kFlagOutOfResults) continue;
@@ -234,7 +254,9 @@ int ComputeTeamResult(std::span<const int16_t> members, int n, int legs) {
   int64_t previousFinish = teamStart;
   for (int k = 1; k <= n && k < static_cast<int>(members.size()); ++k) {
     const int m = members[static_cast<size_t>(k)];
-    if (!ValidCompetitor(m)) break;
+    // A leg missing (deleted alone) gives no time; the legs after it are still worked
+    // out, from the last finish counted, rather than left with what they had before.
+    if (!ValidCompetitor(m)) continue;
     walked = k;
     Competitor& member = CompetitorAt(m);
     // A leg's time is the gap from the finish before it: a finish that does not come

@@ -26,6 +26,10 @@ void ComputeResult(int index);
 // Result, class placings and the scoreboard after a time change; returns the placing.
 // A record of a relay team works out its whole team, with or without a finish of its own.
 int RecomputeCompetitor(int index);
+// After one leg of team number `team` was deleted alone: the team worked out again from
+// the legs it has (its own finish kept), as every workstation does whenever the deletion
+// arrives. Nothing when the team record is gone too.
+void RecomputeTeamAfterLegDeletion(int team);
 // The same without the class placings and the scoreboard: true when they are due (the
 // record has a result). For a caller that works out many records and places each class
 // once after them.

@@ -6,6 +6,7 @@
 #include "core/competitor_table.h"
 #include "core/event_data.h"
 #include "core/relay_teams.h"
+#include "core/result_computation.h"
 #include "core/service_hooks.h"
 #include "core/text_utils.h"
 
@@ -64,6 +65,52 @@ TEST(RelayTeamDeleteTest, QuestionsFollowTheRecordsThroughADeletionAppliedMeanwh
     std::vector<std::string> left;
     for (int i = 0; i < Event().CompetitorCount(); ++i) left.push_back(RecordName(i));
     EXPECT_EQ(left, c.left);
+  }
+}
+
+// The operator deletes one leg of a timed team (Yes for that record only): the team keeps
+// its finish, has no result a leg short, and the leg left is worked out at once from what
+// it has, as every workstation works it out whenever the deletion reaches it.
+TEST(RelayTeamDeleteTest, ALegDeletedAloneLeavesTheTeamsFinishAndWorksTheTeamOutAgain) {
+  const struct {
+    const char* name;
+    std::vector<bool> answers;  // for the team's records from the last down
+    int left;                   // the leg left
+    int32_t leftsResult;
+  } cases[] = {
+      {"the first leg", {false, true, false}, 2, 60000},
+      {"the last leg", {true, false, false}, 1, 120000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event().Reset(12, 6);
+    Services().Reset();
+    ClassAt(3).legs = 2;
+    int records[3];
+    for (int leg = 0; leg <= 2; ++leg) {
+      records[leg] = AddCompetitor(3, 7, "T7-" + std::to_string(leg), false);
+      ASSERT_GE(records[leg], 0);
+      CompetitorAt(records[leg]).teamWord = static_cast<uint16_t>(7 << 3);
+      CompetitorAt(records[leg]).leg = static_cast<uint8_t>(leg);
+    }
+    for (int k : {0, 1}) SetStartTime(records[k], 3600000, false, false);
+    SetFinishTime(records[1], 3720000, false);
+    SetStartTime(records[2], 3720000, false, false);
+    CompetitorAt(records[2]).flags |= kFlagOwnStartTime;
+    SetFinishTime(records[2], 3780000, false);
+    RecomputeCompetitor(records[0]);
+    ASSERT_EQ(CompetitorAt(records[0]).finishTime, 3780000);
+    ASSERT_EQ(CompetitorAt(records[0]).totalTime, 180000);
+    size_t asked = 0;
+    DeleteRelayTeam(records[0], false, [&](const OperatorMessage&) { return c.answers[asked++]; });
+    ASSERT_EQ(Event().CompetitorCount(), 2);
+    const int team = FindTeamRecordByNumber(7);
+    ASSERT_GE(team, 0);
+    EXPECT_EQ(CompetitorAt(team).finishTime, 3780000) << "the team's finish kept";
+    EXPECT_EQ(CompetitorAt(team).totalTime, 0) << "no result a leg short";
+    const int left = team == 0 ? 1 : 0;
+    EXPECT_EQ(CompetitorAt(left).leg, c.left);
+    EXPECT_EQ(CompetitorAt(left).totalTime, c.leftsResult);
   }
 }
 

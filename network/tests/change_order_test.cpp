@@ -337,6 +337,59 @@ TEST_F(ChangeOrderTest, ALegDeletedAloneTakesThatLegOnlyEverywhere) {
   EXPECT_EQ(BuildDeletionRecord("V2", 650, 0), "DV2    0650") << "a team or an individual as ever";
 }
 
+// A team's own finish (given to the team record, or the one its legs gave where they were
+// timed) is data someone gave: one leg deleted alone, or timed, at another workstation
+// leaves it, whichever arrives first. What is worked out from the legs left (each leg's result; the
+// team, a leg short, none) is worked out alike in every order.
+TEST_F(ChangeOrderTest, ALegsDeletionLeavesTheTeamsFinishAndWorksTheRestOutAlike) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  const std::vector<Change> team = {{"UV2    0660 NSeura C", 100, kA, true},
+                                    {"UV2    0660ANOsuus C1", 101, kA, true, Made(100, kA)},
+                                    {"UV2    0660BNOsuus C2", 102, kA, true, Made(100, kA)}};
+  // A times both legs (the first's finish the second's start); the team's finish follows
+  // from the last.
+  const std::vector<Change> timed = {{"LV2    0660A 10.20.00,00", 103, kA, false, Made(101, kA)},
+                                     {"SV2    0660B 10.20.00,00  A", 104, kA, false, Made(102, kA)},
+                                     {"LV2    0660B 10.30.00,00", 105, kA, false, Made(102, kA)},
+                                     {"LV2    0660 10.30.00,00", 106, kA, false, Made(100, kA)}};
+  const std::vector<Change> teamTimed = {{"LV2    0660 10.30.00,00", 103, kA, false, Made(100, kA)}};
+  const std::vector<Change> firstGone = {{"DV2    0660A", 107, kB, false, Made(101, kA)}};
+  const std::vector<Change> lastGone = {{"DV2    0660B", 107, kB, false, Made(102, kA)}};
+  const std::vector<Change> firstTimedElsewhere = {{"LV2    0660A 10.20.00,00", 107, kB, false, Made(101, kA)}};
+  const Case cases[] = {
+      {"the team timed as a whole, its first leg timed at another desk",
+       Joined({team, teamTimed, firstTimedElsewhere}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/660: Osuus C1, 3720000; "
+       "3/660: Osuus C2, 0; 3/660: Seura C, 3780000; results: 660.0=0 660.1=3720000 660.2=0 "},
+      {"the team timed as a whole, its first leg deleted",
+       Joined({team, teamTimed, firstGone}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/660: Osuus C2, 0; "
+       "3/660: Seura C, 3780000; results: 660.0=0 660.2=0 "},
+      {"the legs timed, the first deleted: the second's result from its own start",
+       Joined({team, timed, firstGone}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/660: Osuus C2, 3780000; "
+       "3/660: Seura C, 3780000; results: 660.0=0 660.2=60000 "},
+      {"the legs timed, the last deleted",
+       Joined({team, timed, lastGone}),
+       "1/12: Virtanen Matti, 0; 1/5: Korhonen Pekka, 0; 2/7: Nieminen Liisa, 0; 3/660: Osuus C1, 3720000; "
+       "3/660: Seura C, 3780000; results: 660.0=0 660.1=3720000 "},
+  };
+  // Each relay record's result too, by bib and leg.
+  const auto state = [] {
+    std::vector<std::string> results;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      if (c.classIndex == FindClassByCode("V2"))
+        results.push_back(std::to_string(c.bib) + "." + std::to_string(c.leg) + "=" + std::to_string(c.totalTime));
+    }
+    std::sort(results.begin(), results.end());
+    std::string out = State() + "results: ";
+    for (const std::string& r : results) out += r + " ";
+    return out + (held_.empty() ? "" : "waits: " + held_[0].substr(0, 24));
+  };
+  for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, FreshRelay, Apply, state);
+}
+
 // A team read from the file with its legs under its bib (tied to it by its team number):
 // one leg deleted alone names that leg's place in the file, never the team's, so that
 // another workstation takes that leg alone, and a change of the team made after it still
