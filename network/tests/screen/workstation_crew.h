@@ -16,7 +16,9 @@
 
 #include "app/tests/real_program.h"
 #include "core/event_data.h"
+#include "core/service_hooks.h"
 #include "network/tests/screen/finish_keys.h"
+#include "network/receive_journal.h"
 #include "network/tests/screen/free_port.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/tests/screen/registration_program.h"
@@ -38,11 +40,19 @@ class WorkstationCrewTest : public ::testing::Test {
     Event().Reset();
   }
 
-  // The competition `build` makes, saved as kisa.dat into each of the homes `names`.
+  // The competition `build` makes, saved as kisa.dat into each of the homes `names`, as a
+  // competition made anew: its rooms cleared first, as the program's new competition does.
+  // A save read in here earlier (by this test or one before it in the process) leaves its
+  // standing stamps in this process, and a save writes whatever stamps stand beside the
+  // file (kisa.VOI): the programs would start on another competition's stamps.
   void MakeHomes(const std::vector<std::string>& names, const std::function<void()>& build) {
     for (const std::string& name : names) {
       std::filesystem::create_directories(Home(name));
-      ASSERT_TRUE(SaveBuiltCompetition(build, Home(name) / "kisa.dat")) << name;
+      ClearRoomsOfCompetition();
+      const std::filesystem::path file = Home(name) / "kisa.dat";
+      ASSERT_TRUE(SaveBuiltCompetition(build, file)) << name;
+      ASSERT_FALSE(std::filesystem::exists(StandingStampsPath(file.string())))
+          << name << ": a competition made anew has no standing stamps";
     }
   }
 
