@@ -40,19 +40,24 @@ class WorkstationCrewTest : public ::testing::Test {
     Event().Reset();
   }
 
-  // The competition `build` makes, saved as kisa.dat into each of the homes `names`, as a
-  // competition made anew: its rooms cleared first, as the program's new competition does.
-  // A save read in here earlier (by this test or one before it in the process) leaves its
-  // standing stamps in this process, and a save writes whatever stamps stand beside the
-  // file (kisa.VOI): the programs would start on another competition's stamps.
+  // The competition `build` makes, saved as `file` as a competition made anew: the rooms
+  // cleared first, as the program's new competition does. A save read in here earlier (by
+  // this test or one before it in the process) leaves its standing stamps in this
+  // process, and a save writes whatever stamps stand beside the file (kisa.VOI): the
+  // program would start on another competition's stamps.
+  static void SaveNewCompetition(const std::function<void()>& build, const std::filesystem::path& file) {
+    ClearRoomsOfCompetition();
+    ASSERT_TRUE(SaveBuiltCompetition(build, file)) << file;
+    ASSERT_FALSE(std::filesystem::exists(StandingStampsPath(file.string())))
+        << file << ": a competition made anew has no standing stamps";
+  }
+
+  // The competition `build` makes, saved anew as kisa.dat into each of the homes `names`.
   void MakeHomes(const std::vector<std::string>& names, const std::function<void()>& build) {
     for (const std::string& name : names) {
       std::filesystem::create_directories(Home(name));
-      ClearRoomsOfCompetition();
-      const std::filesystem::path file = Home(name) / "kisa.dat";
-      ASSERT_TRUE(SaveBuiltCompetition(build, file)) << name;
-      ASSERT_FALSE(std::filesystem::exists(StandingStampsPath(file.string())))
-          << name << ": a competition made anew has no standing stamps";
+      SaveNewCompetition(build, Home(name) / "kisa.dat");
+      if (HasFatalFailure()) return;
     }
   }
 
