@@ -80,8 +80,10 @@ TEST_F(NotHeldSheetEditTest, ASheetsEditOfOneNotHeldWaitsThereAndMakesNobodyTheT
   // E at home "a" on the test's X server, D at "b" on one of its own.
   std::filesystem::create_directories(Home("a"));
   std::filesystem::create_directories(Home("b"));
-  ASSERT_TRUE(SaveBuiltCompetition([] { Build("H21", false); }, Home("a") / "kisa.dat"));
-  ASSERT_TRUE(SaveBuiltCompetition([] { Build("H22", true); }, Home("b") / "kisa.dat"));
+  SaveNewCompetition([] { Build("H21", false); }, Home("a") / "kisa.dat");
+  ASSERT_FALSE(HasFatalFailure());
+  SaveNewCompetition([] { Build("H22", true); }, Home("b") / "kisa.dat");
+  ASSERT_FALSE(HasFatalFailure());
   const uint16_t portD = FreePort();
   ASSERT_NE(portD, 0);
   Settings("a", "Active=1\r\nSend_IP_1=127.0.0.1:" + std::to_string(portD) + " Open\r\n");

@@ -16,6 +16,8 @@
 
 #include "app/tests/real_program.h"
 #include "core/event_data.h"
+#include "core/service_hooks.h"
+#include "network/receive_journal.h"
 #include "network/tests/screen/finish_keys.h"
 #include "network/tests/screen/free_port.h"
 #include "platform/tests/temp_dir.h"
@@ -38,11 +40,24 @@ class WorkstationCrewTest : public ::testing::Test {
     Event().Reset();
   }
 
-  // The competition `build` makes, saved as kisa.dat into each of the homes `names`.
+  // The competition `build` makes, saved as `file` as a competition made anew: the rooms
+  // cleared first, as the program's new competition does. A save read in here earlier (by
+  // this test or one before it in the process) leaves its standing stamps in this
+  // process, and a save writes whatever stamps stand beside the file (kisa.VOI): the
+  // program would start on another competition's stamps.
+  static void SaveNewCompetition(const std::function<void()>& build, const std::filesystem::path& file) {
+    ClearRoomsOfCompetition();
+    ASSERT_TRUE(SaveBuiltCompetition(build, file)) << file;
+    ASSERT_FALSE(std::filesystem::exists(StandingStampsPath(file.string())))
+        << file << ": a competition made anew has no standing stamps";
+  }
+
+  // The competition `build` makes, saved anew as kisa.dat into each of the homes `names`.
   void MakeHomes(const std::vector<std::string>& names, const std::function<void()>& build) {
     for (const std::string& name : names) {
       std::filesystem::create_directories(Home(name));
-      ASSERT_TRUE(SaveBuiltCompetition(build, Home(name) / "kisa.dat")) << name;
+      SaveNewCompetition(build, Home(name) / "kisa.dat");
+      if (HasFatalFailure()) return;
     }
   }
 
