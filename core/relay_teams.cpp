@@ -18,16 +18,34 @@ int Count() { return Event().CompetitorCount(); }
 bool IsRecord(int index) { return index >= 0 && index < Count(); }
 bool ValidClass(int cls) { return cls >= 0 && cls < Event().MaxClasses(); }
 
-// The records a downward scan has still to visit are those below `bound`.
-struct ScanBound : CompetitorIndexStore {
-  int bound = 0;
+// The records a deletion has still to visit (ascending), followed through the deletions
+// applied while a question is open.
+struct PendingRecords : CompetitorIndexStore {
+  std::vector<int> indexes;
   void OnCompetitorDeleted(int index) override {
-    if (index < bound) --bound;
+    std::erase(indexes, index);
+    for (int& i : indexes)
+      if (i > index) --i;
   }
-  void OnEventReset() override { bound = 0; }
+  void OnEventReset() override { indexes.clear(); }
 };
 
 int ClassLegs(int cls) { return ValidClass(cls) ? ClassAt(cls).legs : 0; }
+
+bool IsRelayTeamRecord(const Competitor& c) { return c.leg == 0 && ClassLegs(c.classIndex) > 0; }
+
+int RelayTeamRecordCount(std::span<const int16_t> candidates) {
+  return static_cast<int>(std::count_if(candidates.begin(), candidates.end(),
+                                        [](int16_t i) { return IsRelayTeamRecord(CompetitorAt(i)); }));
+}
+
+// Whether the record's bib is the one its leg takes from the team's bib. A team under a
+// clash bib (negative) has its legs under minus their own bibs.
+bool FollowsTeamBib(const Competitor& team, const Competitor& c) {
+  if ((team.bib < 0) != (c.bib < 0)) return false;
+  const int sign = team.bib < 0 ? -1 : 1;
+  return c.bib == sign * LegBib(team.classIndex, sign * team.bib, c.leg, ClassLegs(team.classIndex));
+}
 
 std::string Format(const char* format, int a, int b = 0, int c = 0) {
   char text[128];
@@ -46,6 +64,44 @@ std::vector<int16_t> TeamCandidates(int team) {
   return found;
 }
 
+int LegBib(int cls, int teamBib, int leg, int legs) {
+  const uint8_t flags = ClassAt(cls).flags[0];
+  if (flags & kClassSameBibAllLegs) return teamBib;
+  if (!(flags & kClassLegPrintedLast)) return leg * 100 + teamBib;
+  return legs <= 10 ? teamBib * 10 + leg : teamBib * 100 + leg;
+}
+
+int OwnTeamRecordAmong(int competitor, std::span<const int16_t> candidates) {
+  if (!IsRecord(competitor)) return -1;
+  const Competitor& c = CompetitorAt(competitor);
+  if (IsRelayTeamRecord(c)) return competitor;
+  int sameSign = -1;
+  int first = -1;
+  for (int16_t i : candidates) {
+    const Competitor& t = CompetitorAt(i);
+    if (!IsRelayTeamRecord(t)) continue;
+    if (FollowsTeamBib(t, c)) return i;
+    if (first < 0) first = i;
+    if (sameSign < 0 && (t.bib < 0) == (c.bib < 0)) sameSign = i;
+  }
+  // Bibs changed by hand since: the team on the same side of the clash bibs, else the first.
+  return sameSign >= 0 ? sameSign : first;
+}
+
+std::vector<int16_t> OwnTeamAmong(int competitor, std::span<const int16_t> candidates) {
+  if (RelayTeamRecordCount(candidates) < 2) return {candidates.begin(), candidates.end()};
+  const int own = OwnTeamRecordAmong(competitor, candidates);
+  std::vector<int16_t> found;
+  for (int16_t i : candidates)
+    if (OwnTeamRecordAmong(i, candidates) == own) found.push_back(i);
+  return found;
+}
+
+std::vector<int16_t> OwnTeamRecords(int competitor) {
+  if (!IsRecord(competitor)) return {};
+  return OwnTeamAmong(competitor, TeamCandidates(TeamNumber(CompetitorAt(competitor))));
+}
+
 int DissolveTeam(int team) {
   if (team == 0) return 0;
   int cleared = 0;
@@ -57,11 +113,22 @@ int DissolveTeam(int team) {
   return cleared;
 }
 
+namespace {
+
+// The team record of the record's team; where two relay teams share the number, its own.
+int OwnTeamRecord(int competitor) {
+  const std::vector<int16_t> candidates = TeamCandidates(TeamNumber(CompetitorAt(competitor)));
+  if (RelayTeamRecordCount(candidates) >= 2) return OwnTeamRecordAmong(competitor, candidates);
+  return FindTeamRecordByNumber(TeamNumber(CompetitorAt(competitor)));
+}
+
+}  // namespace
+
 int FindTeamRecord(int cls, int competitor) {
   if (competitor < 0) return competitor;
   if (competitor >= Event().CompetitorCount()) return -1;
   if (ClassLegs(cls) > 0) return competitor;
-  return FindTeamRecordByNumber(TeamNumber(CompetitorAt(competitor)));
+  return OwnTeamRecord(competitor);
 }
 
 int FindTeamRecordByNumber(int team) {
@@ -73,7 +140,7 @@ int FindTeamRecordByNumber(int team) {
 int GetTeamLegCount(int cls, int competitor) {
   if (ClassLegs(cls) > 0) return ClassLegs(cls);
   if (competitor < 0 || competitor >= Event().CompetitorCount()) return 1;
-  const int record = FindTeamRecordByNumber(TeamNumber(CompetitorAt(competitor)));
+  const int record = OwnTeamRecord(competitor);
   if (record < 0) return 1;
   const int legs = ClassLegs(CompetitorAt(record).classIndex);
   return legs > 0 ? legs : 1;
@@ -99,7 +166,7 @@ int CheckRelayTeamOf(int competitor, std::span<const int16_t> candidates, std::s
   int legRecords = 0;
   int expectedLegs = 0;
   bool teamRecordSeen = false;
-  for (int16_t i : candidates) {
+  for (int16_t i : OwnTeamAmong(competitor, candidates)) {
     const Competitor& c = CompetitorAt(i);
     if (TeamNumber(c) != team) continue;
     if (c.leg != 0) {
@@ -161,9 +228,8 @@ int CheckRelayTeam(int competitor, std::span<int16_t> members, int maxLeg,
 
 int CollectTeamMembers(int competitor, std::span<uint16_t> out) {
   if (competitor < 0 || competitor >= Event().CompetitorCount()) return 0;
-  const int team = TeamNumber(CompetitorAt(competitor));
-  std::vector<int16_t> found = TeamCandidates(team);
-  if (team == 0) found.assign(1, static_cast<int16_t>(competitor));
+  std::vector<int16_t> found = OwnTeamRecords(competitor);
+  if (found.empty()) found.assign(1, static_cast<int16_t>(competitor));
   const size_t written = std::min(found.size(), out.size());
   for (size_t k = 0; k < written; ++k) out[k] = static_cast<uint16_t>(found[k]);
   if (written < out.size()) out[written] = kEndOfMembers;
@@ -180,9 +246,8 @@ int GetCumulativeLegDistances(int relayClass, std::span<float> out, bool* mismat
     if (CompetitorAt(i).classIndex == relayClass) first = i;
   if (first < 0) return 0;
   const int legs = ClassAt(relayClass).legs;
-  const int team = TeamNumber(CompetitorAt(first));
-  std::vector<int16_t> records = TeamCandidates(team);
-  if (team == 0) records.assign(1, static_cast<int16_t>(first));
+  std::vector<int16_t> records = OwnTeamRecords(first);
+  if (records.empty()) records.assign(1, static_cast<int16_t>(first));
   for (int16_t i : records) {
     const Competitor& c = CompetitorAt(i);
     if (c.leg < out.size() && ValidClass(c.classIndex)) out[c.leg] = ClassAt(c.classIndex).distance;
@@ -217,20 +282,22 @@ int DeleteRelayTeam(int competitor, bool silent, const OperatorQuestion& ask,
   const int team = TeamNumber(CompetitorAt(competitor));
   if (team == 0) return 0;
   const int cls = CompetitorAt(competitor).classIndex;
-  // Each question stays open while other workstations' blocks are applied: the scan and
-  // the member asked about both follow the records through what is deleted meanwhile.
-  ScanBound scan;
-  scan.bound = Count();
-  RegisterIndexStore(&scan);
-  while (scan.bound > 0) {
-    const int i = --scan.bound;
+  // Each question stays open while other workstations' blocks are applied: the records
+  // still to visit and the member asked about both follow the records through what is
+  // deleted meanwhile.
+  PendingRecords pending;
+  for (int16_t i : OwnTeamRecords(competitor)) pending.indexes.push_back(i);
+  RegisterIndexStore(&pending);
+  while (!pending.indexes.empty()) {
+    const int i = pending.indexes.back();
+    pending.indexes.pop_back();
     if (i >= Count() || TeamNumber(CompetitorAt(i)) != team) continue;
     if (silent)
       DeleteCompetitor(i, true, {}, notice);
     else
       DeleteCompetitorFollowed(i, ask, notice);
   }
-  UnregisterIndexStore(&scan);
+  UnregisterIndexStore(&pending);
   return ValidClass(cls) ? ClassAt(cls).athletes : 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/operator_message.h"
 
@@ -19,6 +20,16 @@ inline constexpr uint16_t kEndOfMembers = 65535;
 inline constexpr size_t kLegMarkColumn = 11;
 char LegMark(int leg);              // ' ' for leg 0 and legs beyond the letters
 int LegOfMark(std::string_view record);  // -1 when the record names no leg
+
+// The bib of leg k of a team with bib `teamBib` in a class of `legs` legs, by the class's
+// flags (same bib on every leg, leg number last); alternation is not applied.
+int LegBib(int cls, int teamBib, int leg, int legs);
+
+// The records of the competitor's team, in table order. Mostly those carrying its team
+// number; where two relay teams carry one number (two desks each numbered a team, unaware
+// of the other), only those of its own team: a leg belongs to the team whose bib its own
+// follows (a team under a clash bib has its legs under theirs). Empty without a number.
+std::vector<int16_t> OwnTeamRecords(int competitor);
 
 // Clears the team number of every record of the team (draw groups kept); returns how many.
 int DissolveTeam(int team);
@@ -54,7 +65,7 @@ int CollectTeamMembers(int competitor, std::span<uint16_t> out);
 // "Osuuspituuksissa heittoa"). out holds legs + 1 entries; legs beyond it are skipped.
 int GetCumulativeLegDistances(int relayClass, std::span<float> out, bool* mismatch = nullptr);
 
-// Deletes every record of the record's team, from the last index down, asking `ask` about
+// Deletes every record of the record's team (OwnTeamRecords), from the last index down, asking `ask` about
 // each unless `silent`; members are followed through what is applied while a question is
 // open. Returns the class's count afterwards; 0 when the record has no team number.
 int DeleteRelayTeam(int competitor, bool silent, const OperatorQuestion& ask = {},

@@ -1,6 +1,7 @@
 #include "core/result_computation.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -191,13 +192,15 @@ bool RecomputeAllResults(bool rawOnly) {
   std::unordered_map<int, std::vector<int16_t>> teams;
   for (int i = 0; i < Count(); ++i)
     if (TeamNumber(CompetitorAt(i)) != 0) teams[TeamNumber(CompetitorAt(i))].push_back(static_cast<int16_t>(i));
-  std::unordered_map<int, bool> teamsDone;  // whether the team could be collected
+  // Whether the team could be collected, by number and team record (two teams may share
+  // a number).
+  std::map<std::pair<int, int>, bool> teamsDone;
   for (int i = 0; i < Count(); ++i) {
     Competitor& c = CompetitorAt(i);
     const int team = TeamNumber(c);
     // A relay team's records, a leg in a leg class too, are worked out with the team.
     if (!rawOnly && team != 0 && (RelayClassOf(c) || c.leg != 0) && RelayLegsOf(teams[team]) > 0) {
-      auto [done, first] = teamsDone.try_emplace(team, false);
+      auto [done, first] = teamsDone.try_emplace({team, OwnTeamRecordAmong(i, teams[team])}, false);
       if (first) done->second = ComputeRelay(i, teams[team], false);
       if (done->second) continue;
     }

@@ -109,13 +109,6 @@ uint32_t NextTeamId(uint32_t start, int count) {
   return highest + 1;
 }
 
-int LegBib(int cls, int teamBib, int leg, int legs) {
-  const uint8_t flags = ClassAt(cls).flags[0];
-  if (flags & kClassSameBibAllLegs) return teamBib;
-  if (!(flags & kClassLegPrintedLast)) return leg * 100 + teamBib;
-  return legs <= 10 ? teamBib * 10 + leg : teamBib * 100 + leg;
-}
-
 int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
   if (members.empty() || !IsRecord(members[0]) || legs >= static_cast<int>(members.size())) return -1;
   const int cls = CompetitorAt(members[0]).classIndex;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/operator_message.h"
+#include "core/relay_teams.h"
 
 namespace tikora {
 
@@ -17,9 +18,7 @@ inline constexpr int kMaxTeamNumber = 8191;
 
 // max(start, highest team number among records 0..count-1) + 1.
 uint32_t NextTeamId(uint32_t start, int count);
-// The bib of leg k of a team with bib `teamBib` in a class of `legs` legs, by the class's
-// flags (same bib on every leg, leg number last); alternation is not applied.
-int LegBib(int cls, int teamBib, int leg, int legs);
+// LegBib, the bib of a leg from its team's, is with the team lookups (core/relay_teams.h).
 
 // Gives legs 1..legs their bibs from the team bib (alternating legs repeat the bibs of
 // the first runners). -1 when `legs` differs from the class of slot 0 or the list is too
