@@ -18,6 +18,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/service_hooks.h"
 #include "core/text_utils.h"
 #include "services/class_selection.h"
 #include "services/time_list.h"
@@ -44,6 +45,10 @@ inline std::string WriteShippedSettings(const std::filesystem::path& home,
 // it was not saved. The time list is emptied too: a reset of the event keeps its rows, and
 // the saves an earlier test read in would leave theirs in this file.
 inline bool SaveBuiltCompetition(const std::function<void()>& build, const std::filesystem::path& file) {
+  // A competition made anew, as the program's new competition: what a save read in here
+  // before left in this process (its standing stamps above all, which a save writes
+  // beside the file) would start the program on another competition's state.
+  ClearRoomsOfCompetition();
   Event().Reset();
   Times().Reset();
   build();
