@@ -2250,7 +2250,7 @@ namespace {
 // The bib an individual's own creation at a clash bib asks (see OwnRecordOnWire); 0: the
 // record asks the bib it names.
 int AskedByOwnCreation(std::string_view record, bool creation) {
-  if (!creation || record.size() < 11) return 0;
+  if (!creation) return 0;
   const Target t = TargetOf(record);
   if (t.kind != Target::Competitor || t.leg != 0 || t.bib >= 0 || t.bib < -999) return 0;
   const int cls = FindClassByCode(t.code);
@@ -2267,11 +2267,9 @@ std::string OwnRecordOnWire(std::string_view input, bool creation) {
   const std::string_view record = input.substr(0, strnlen(input.data(), input.size()));
   const int asked = AskedByOwnCreation(record, creation);
   if (!asked) return std::string(input);
-  char bib[8];
-  snprintf(bib, sizeof bib, "%04d", asked);
-  std::string out(input);
-  out.replace(7, 4, bib);
-  return out;
+  // Forwarded writes the bib where the record keeps it (a line's columns, or a whole
+  // record's XML field).
+  return Forwarded(record, CompetitorKey(TargetOf(record).code, asked, 0));
 }
 
 ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook, bool copy) {
