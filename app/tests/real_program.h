@@ -663,12 +663,18 @@ class RealProgram {
     // main window has been drawn again goes unanswered.
     WaitUntil([&] { return OpenPopups() == 0; }, 500);
     WaitUntilPainted(main, 250);
-    Focus(main);
-    // The pointer comes to the title first: a tooltip elsewhere goes, and the press
-    // lands where the program expects it.
-    Move(main, kMenuTitleX[title], kMenuTitleY);
-    for (int i = 0; i < 5; ++i) PollPause();
-    Click(main, kMenuTitleX[title], kMenuTitleY);
+    // A loaded program may let the bar's click go by: it is given again, up to three
+    // times, while no menu opened.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0) WaitUntil([&] { return OpenPopups() == 0; }, 500);
+      Focus(main);
+      // The pointer comes to the title first: a tooltip elsewhere goes, and the press
+      // lands where the program expects it.
+      Move(main, kMenuTitleX[title], kMenuTitleY);
+      for (int i = 0; i < 5; ++i) PollPause();
+      Click(main, kMenuTitleX[title], kMenuTitleY);
+      if (WaitUntil([&] { return static_cast<bool>(Popup(main, 0)); }, 750)) break;
+    }
     for (size_t level = 0; level < path.size(); ++level) {
       XWindow popup;
       // A program under the sanitizers opens its menus slowly: the wait is generous.
