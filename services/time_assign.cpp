@@ -13,6 +13,7 @@
 #include "services/class_selection.h"
 #include "core/event_data.h"
 #include "core/point_nodes.h"
+#include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/service_hooks.h"
 #include "services/capture.h"
@@ -432,17 +433,16 @@ int AssignTimeEntry(int position, int key) {
 }
 
 // The record that holds the finish a row gave: the competitor itself while its finish
-// is still `hundredths`, or for a relay team's row the team's leg whose finish it is.
-// -1 when nobody has it now: an older row, whose finish a later one replaced, gave
-// nothing that is still there to take or correct.
+// is still `hundredths`, or for a relay team's row the team's leg whose finish it is
+// (of its own legs: another team may carry the same number, and its legs may hold the
+// same time; a leg may run in a leg class of its own). -1 when nobody has it now: an
+// older row, whose finish a later one replaced, gave nothing that is still there to
+// take or correct.
 static int FinisherOf(int competitor, TimeValue hundredths) {
   const Competitor& c = CompetitorAt(competitor);
   if (c.leg != 0 || !InRelay(c)) return GetFinishTime(competitor) == hundredths ? competitor : -1;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    const Competitor& m = CompetitorAt(i);
-    if (m.leg > 0 && m.classIndex == c.classIndex && TeamNumber(m) == TeamNumber(c) && GetFinishTime(i) == hundredths)
-      return i;
-  }
+  for (const int16_t i : OwnTeamRecords(competitor))
+    if (CompetitorAt(i).leg > 0 && GetFinishTime(i) == hundredths) return i;
   return -1;
 }
 

@@ -1,5 +1,6 @@
 // AIKA_KORJAUS, the correction of a row's time, and NUMERO, the bib typed on the time
 // list.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "core/competitor_index_stores.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "services/capture.h"
 #include "services/class_selection.h"
@@ -245,14 +247,19 @@ std::vector<int> BibCandidates(int bib) {
     if (c.bib != bib || c.classIndex < 1 || c.classIndex > Event().ClassCount()) continue;
     if ((ClassAt(c.classIndex).flags[2] & kClassSkippedBySearch) || (c.flags & kFlagOutOfResults)) continue;
     bool sameTeam = false;
-    if (RelayRecord(c) && TeamNumber(c) != 0)
+    if (RelayRecord(c) && TeamNumber(c) != 0) {
+      // Its own team's records: another team may carry the same number.
+      const std::vector<int16_t> team = OwnTeamRecords(i);
       for (int& other : candidates) {
         const Competitor& o = CompetitorAt(other);
-        if (!RelayRecord(o) || o.classIndex != c.classIndex || TeamNumber(o) != TeamNumber(c)) continue;
+        if (!RelayRecord(o) || o.classIndex != c.classIndex ||
+            std::find(team.begin(), team.end(), other) == team.end())
+          continue;
         sameTeam = true;
         const int rank = TeamStandInRank(i), otherRank = TeamStandInRank(other);
         if (rank < otherRank || (rank == otherRank && (rank == 3 ? c.leg > o.leg : c.leg < o.leg))) other = i;
       }
+    }
     if (!sameTeam) candidates.push_back(i);
   }
   return candidates;

@@ -289,10 +289,36 @@ TypedStart ParseStartText(std::string_view text) {
 
 namespace {
 
+// Which relay team a record is of, named by the first record of its own team: two teams
+// may carry one team number (two desks each numbered one), and each starts on its own.
+// Each team is looked up once. -1 for a record without a team number.
+class TeamKeys {
+ public:
+  int Of(int record) {
+    if (TeamNumber(CompetitorAt(record)) == 0) return -1;
+    if (const auto known = keys_.find(record); known != keys_.end()) return known->second;
+    const std::vector<int16_t> own = OwnTeamRecords(record);
+    const int key = own.empty() ? record : own.front();
+    for (int16_t i : own) keys_.emplace(i, key);
+    keys_.emplace(record, key);
+    return key;
+  }
+
+ private:
+  std::unordered_map<int, int> keys_;
+};
+
+// The team record (leg 0) of the record's own team; -1 when it has none.
+int OwnTeamRecordOf(int record) {
+  for (int16_t i : OwnTeamRecords(record))
+    if (CompetitorAt(i).leg == 0) return i;
+  return -1;
+}
+
 // The finish a start clears is the operator's to give back: the time row that gave it
 // is left linked but no longer used, so F1 on it gives the finish again.
 void FreeClearedFinishRows(const std::unordered_map<int, TimeValue>& clearedFinish,
-                           const std::unordered_map<int, int>& firstLegOfTeam) {
+                           const std::unordered_map<int, int>& firstLegOfTeam, TeamKeys& keys) {
   if (clearedFinish.empty()) return;
   for (TimeEntry* row = Times().head; row; row = row->next) {
     if (!row->InUse() || row->Use() != kUseFinish || row->competitor < 0 ||
@@ -300,7 +326,7 @@ void FreeClearedFinishRows(const std::unordered_map<int, TimeValue>& clearedFini
       continue;
     int holder = row->competitor;
     // A team's row may be linked to any of its records; only the first leg lost its finish.
-    if (const int team = TeamNumber(CompetitorAt(holder)); team != 0)
+    if (const int team = keys.Of(holder); team >= 0)
       if (const auto leg = firstLegOfTeam.find(team); leg != firstLegOfTeam.end()) holder = leg->second;
     const auto cleared = clearedFinish.find(holder);
     if (cleared == clearedFinish.end() || cleared->second != GetTimeEntryHundredths(row)) continue;
@@ -310,25 +336,26 @@ void FreeClearedFinishRows(const std::unordered_map<int, TimeValue>& clearedFini
 }
 
 // Who already has a row waiting for a time (linked, no time yet): a competitor by its
-// index, a relay team by its number. A start given again reserves no second row.
+// index, a relay team by its key. A start given again reserves no second row.
 struct WaitingRows {
   std::unordered_set<int> competitors;
   std::unordered_set<int> teams;
 
-  WaitingRows() {
+  explicit WaitingRows(TeamKeys& keys) {
     for (TimeEntry* row = Times().head; row; row = row->next) {
       if (!row->InUse() || row->HasTime() || row->competitor < 0 || row->competitor >= Event().CompetitorCount())
         continue;
       competitors.insert(row->competitor);
-      if (WorkedOutWithRelayTeam(row->competitor)) teams.insert(TeamNumber(CompetitorAt(row->competitor)));
+      if (WorkedOutWithRelayTeam(row->competitor))
+        if (const int team = keys.Of(row->competitor); team >= 0) teams.insert(team);
     }
   }
-  // `team`: the relay team the row is for, 0 for an individual.
+  // `team`: the key of the relay team the row is for, -1 for an individual.
   void Reserve(int competitor, int team) {
-    if (competitors.contains(competitor) || (team != 0 && teams.contains(team))) return;
+    if (competitors.contains(competitor) || (team >= 0 && teams.contains(team))) return;
     if (!ReserveWaitingRowForCompetitor(competitor)) return;
     competitors.insert(competitor);
-    if (team != 0) teams.insert(team);
+    if (team >= 0) teams.insert(team);
   }
 };
 
@@ -337,10 +364,11 @@ struct WaitingRows {
 StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& start, bool clearFinish,
                             bool keepOffTimeList, bool skipNotStarting) {
   StartCount n;
-  std::unordered_map<int, bool> teams;          // team number: whether it started
+  TeamKeys keys;
+  std::unordered_map<int, bool> teams;          // team key: whether it started
   std::unordered_map<int, TimeValue> cleared;   // record: the finish taken from it
-  std::unordered_map<int, int> firstLegOfTeam;  // team number: its first leg, finish cleared
-  WaitingRows waiting;
+  std::unordered_map<int, int> firstLegOfTeam;  // team key: its first leg, finish cleared
+  WaitingRows waiting(keys);
   for (int i : competitors) {
     if (i < 0 || i >= Event().CompetitorCount()) continue;
     const Competitor& c = CompetitorAt(i);
@@ -353,14 +381,14 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
       if (clearFinish) SetFinishTimeConfirmed(i, 0, false, start.thousandths);
       // A row waits for a finish to come; one kept (no "Nollaa maaliintulohetki") has
       // come, and a row reserved for it would take the next time without a bib.
-      if (!keepOffTimeList && GetFinishTime(i) == 0) waiting.Reserve(i, 0);
+      if (!keepOffTimeList && GetFinishTime(i) == 0) waiting.Reserve(i, -1);
       ++n.starters;
       continue;
     }
     // Every record of a team is listed, a first leg in its leg class too; the team is
     // checked and started once, with the legs of its relay class.
-    const int team = TeamNumber(c);
-    if (const auto seen = teams.find(team); team != 0 && seen != teams.end()) {
+    const int team = keys.Of(i);
+    if (const auto seen = teams.find(team); team >= 0 && seen != teams.end()) {
       n.starters += seen->second;
       continue;
     }
@@ -369,7 +397,7 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
     const bool whole = CheckRelayTeam(i, members, legs) >= 1;
     teams[team] = whole;
     if (!whole) {
-      const int record = FindTeamRecordByNumber(team);
+      const int record = OwnTeamRecordOf(i);
       n.teamsNotStarted.push_back(record >= 0 ? CompetitorAt(record).bib : c.bib);
       continue;
     }
@@ -386,7 +414,7 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
       if (m >= 0) RecomputeCompetitor(m);
     if (!keepOffTimeList && GetFinishTime(firstLeg) == 0) waiting.Reserve(firstLeg, team);
   }
-  FreeClearedFinishRows(cleared, firstLegOfTeam);
+  FreeClearedFinishRows(cleared, firstLegOfTeam, keys);
   return n;
 }
 

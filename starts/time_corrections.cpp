@@ -7,6 +7,7 @@
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/service_hooks.h"
 #include "core/time_value.h"
@@ -158,8 +159,28 @@ std::vector<int> ListedCompetitors(Hwnd dialog) {
   return rows;
 }
 
+// The next leg of a relay leg's own team (another team may carry the same number); -1
+// for the last leg, an individual or a team-result member.
+int NextLegOf(int competitor) {
+  const Competitor& c = CompetitorAt(competitor);
+  if (c.leg == 0 || !WorkedOutWithRelayTeam(competitor)) return -1;
+  for (int16_t i : OwnTeamRecords(competitor))
+    if (CompetitorAt(i).leg == c.leg + 1) return i;
+  return -1;
+}
+
+// A relay leg's finish is its team's changeover: the next leg, started from the finish
+// that moves, starts from the one that comes in its place (as a finish given from the
+// time list starts it). A next leg started apart (a mass start, a start of its own)
+// keeps its start.
 void GiveFinish(int competitor, const HeldTime& t) {
+  const TimeValue before = GetFinishTime(competitor);
   SetFinishTime(competitor, t.value, t.thousandths);
+  if (const int next = NextLegOf(competitor);
+      next >= 0 && before > 0 && GetStartTime(next) == before && !(CompetitorAt(next).flags & kFlagMassStarted)) {
+    SetStartTime(next, t.value, t.thousandths, true);
+    RecomputeCompetitor(next);
+  }
   RecomputeCompetitor(competitor);
   Services().addHistoryLine(competitor, kHistoryFinish);
 }
