@@ -43,10 +43,11 @@ int BibOf(const TimeEntry* row) {
 }
 
 // The line's text after the bib, use and assigned fields: the linked record's class and
-// leg, when the line stays within what a reader takes as one line.
+// leg, when the line stays within what a reader takes as one line. A record under a clash
+// bib (negative) is found again by them alone: the bib does not name him.
 void AppendIdentity(char* line, size_t size, const TimeEntry* row) {
   const Competitor* c = LinkedRecord(row);
-  if (!c || c->bib < 1) return;
+  if (!c || c->bib == 0) return;
   const size_t length = strlen(line);
   char identity[32];
   snprintf(identity, sizeof identity, ";%d;%d", c->classIndex, c->leg);
@@ -136,13 +137,15 @@ class BibChoice {
  public:
   int Choose(int bib, int* alternative) {
     if (bib >= 1 && !built_) Build();
-    const auto it = holders_.find(bib);
+    // A clash bib alone names nobody: his row is found by class and leg (Exact).
+    const auto it = bib >= 1 ? holders_.find(bib) : holders_.end();
     return ChooseCompetitorAmong(bib, it == holders_.end() ? std::span<const int>() : std::span<const int>(it->second),
                                  [this](int i) { return held_[static_cast<size_t>(i)]; }, alternative);
   }
-  // The record of the class with the bib on the leg, -1 when there is none.
+  // The record of the class with the bib (a clash bib too) on the leg, -1 when there is
+  // none.
   int Exact(int bib, int cls, int leg) {
-    if (bib < 1) return -1;
+    if (bib == 0) return -1;
     if (!built_) Build();
     const auto it = holders_.find(bib);
     if (it == holders_.end()) return -1;
@@ -167,7 +170,7 @@ class BibChoice {
     built_ = true;
     const int count = Event().CompetitorCount();
     for (int i = 0; i < count; ++i)
-      if (const int bib = CompetitorAt(i).bib; bib >= 1) holders_[bib].push_back(i);
+      if (const int bib = CompetitorAt(i).bib; bib != 0) holders_[bib].push_back(i);
     held_.assign(static_cast<size_t>(count), 0);
     for (const TimeEntry* row = Times().head; row; row = row->next)
       if (Counted(row)) ++held_[static_cast<size_t>(row->competitor)];

@@ -103,10 +103,15 @@ class TimeListLinksTest : public ProgramTest {
 
 // Rows given to records that share a bib come back to the same records after the file
 // is written and read again (a reopening, the rescue of the interim save), whatever the
-// records' results and rows would make the bib alone point at; a line an older writer
+// records' results and rows would make the bib alone point at, and so do rows of those
+// stepped aside to one clash bib in two classes; a line an older writer
 // made, with the bib only, is linked by the bib as before.
 TEST_F(TimeListLinksTest, ARowComesBackToTheRecordItWasGivenWhenBibsAreShared) {
   SharedBibs();
+  // Two stepped aside to one clash bib in two classes (each had been given 4 at once
+  // with another): the bib names neither.
+  const int h21Aside = Person(1, -4, "Sivuun H");
+  const int n21Aside = Person(3, -4, "Sivuun N");
   // Finishes given make the bib alone point at the other holder each time.
   CompetitorAt(h21[1]).finishTime = H(10, 30, 0);
   CompetitorAt(n21[1]).finishTime = H(10, 31, 0);
@@ -121,6 +126,8 @@ TEST_F(TimeListLinksTest, ARowComesBackToTheRecordItWasGivenWhenBibsAreShared) {
       {"N21 bib 101 beside the first leg of team 1", H(10, 31, 0), n21[1], kUseFinish},
       {"the first leg of team 1 beside N21 bib 101", H(10, 32, 0), legs[1][1], kUseNone},
       {"the second leg of team 2", H(10, 33, 0), legs[2][2], kUseNone},
+      {"H21 under the clash bib -4", H(10, 34, 0), h21Aside, kUseFinish},
+      {"N21 under the clash bib -4", H(10, 35, 0), n21Aside, kUseFinish},
   };
   for (const Case& c : cases) {
     TimeEntry* row = Given(c.time, c.competitor, c.use);
@@ -128,7 +135,7 @@ TEST_F(TimeListLinksTest, ARowComesBackToTheRecordItWasGivenWhenBibsAreShared) {
   }
   // A row without a time, linked to N21 101's neighbour 102.
   GetFreeTimeEntry(1 << 30)->competitor = static_cast<int16_t>(n21[2]);
-  ASSERT_EQ(WriteTimeListFile(Competition()), 5);
+  ASSERT_EQ(WriteTimeListFile(Competition()), 7);
 
   Times().Reset();
   ASSERT_EQ(ReadTimeListFile(Competition()), 0);
