@@ -25,6 +25,7 @@
 #include "platform/window/window.h"
 #include "registration/competitor_sheet.h"
 #include "registration/relay_team_records.h"
+#include "results/own_teams.h"
 #include "results/placings.h"
 #include "results/transfer_params.h"
 
@@ -199,9 +200,10 @@ void FillFromResult(int index) {
   Competitor& c = CompetitorAt(index);
   if (c.totalTime >= 1 && c.finishTime == 0) {
     if (c.leg >= 2) {
-      const int team = FindTeamRecordByNumber(TeamNumber(c));
+      // The leg before in the runner's own team: its number may be another team's too.
+      const int team = OwnTeamRecordOf(index);
       std::vector<int16_t> members(static_cast<size_t>(GetMaxLegCount()) + 2, -1);
-      if (team >= 0 && CheckRelayTeam(team, members, static_cast<int>(members.size()) - 1) >= 0 &&
+      if (team >= 0 && CheckRelayTeam(index, members, static_cast<int>(members.size()) - 1) >= 0 &&
           c.leg - 1 < static_cast<int>(members.size()) && members[static_cast<size_t>(c.leg - 1)] >= 0)
         c.startTime = CompetitorAt(members[static_cast<size_t>(c.leg - 1)]).finishTime;
     }
@@ -213,7 +215,7 @@ void FillFromResult(int index) {
     if (ClassAt(c.classIndex).legs > 0 && c.leg == 0) {
       FillField(c.club.data(), 36, std::string_view(c.name.data(), c.name.size()));
     } else if (c.leg != 0) {
-      const int team = FindTeamRecordByNumber(TeamNumber(c));
+      const int team = OwnTeamRecordOf(index);
       if (team >= 0) c.club = CompetitorAt(team).club;
     }
   }
@@ -254,24 +256,25 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
       return;
     }
     added = true;
-    if (staged.leg != 0) {
-      const int team = FindTeamRecordByNumber(TeamNumber(staged));
-      if (team < 0) {
-        LogRow(kRejected, lineNo, "ei joukkuetietoa", row);
-        if (platform::MessageBox(run.owner, row, "Ei joukkuetietoa, katkaistaanko", kGoOnByDefault) ==
-            platform::IDYES)
-          run.stop = true;
-      } else {
-        ClassRecord& teamClass = ClassAt(CompetitorAt(team).classIndex);
-        if (teamClass.legs < staged.leg) teamClass.legs = staged.leg;
-      }
-    }
   }
   // The row goes in, but a value of it could not be stored.
   if (!problem.reason.empty()) LogRow(kRejected, lineNo, problem.reason, row);
   UpdateCompetitorFromImportRow(index, staged, run.owner);
   Competitor& c = CompetitorAt(index);
   if (c.classIndex < 1 && staged.classIndex >= 1) c.classIndex = staged.classIndex;
+  if (added && staged.leg != 0) {
+    // The new leg's own team, found from the record as the row made it (bib and leg): two
+    // teams may carry its team number.
+    const int team = OwnTeamRecordOf(index);
+    if (team < 0) {
+      LogRow(kRejected, lineNo, "ei joukkuetietoa", row);
+      if (platform::MessageBox(run.owner, row, "Ei joukkuetietoa, katkaistaanko", kGoOnByDefault) == platform::IDYES)
+        run.stop = true;
+    } else {
+      ClassRecord& teamClass = ClassAt(CompetitorAt(team).classIndex);
+      if (teamClass.legs < staged.leg) teamClass.legs = staged.leg;
+    }
+  }
   FinishRelayMembers(run, index);
   if (c.bib < 1) c.bib = static_cast<int16_t>(Event().CompetitorCount());
   if (t.addIfNotFound == 2) FillFromResult(index);
