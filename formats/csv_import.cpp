@@ -190,7 +190,10 @@ void FinishRelayMembers(ImportRun& run, int index) {
     CopyAlternatingLegs(teamLegs, members, runners);
     run.fixTeams = true;
   }
-  RenumberTeamLegs(teamLegs, members, CompetitorAt(members[0]).bib);
+  // A team under a clash bib has its legs under minus the bibs of its own bib, which a
+  // renumbering from the clash bib would not give: they would be another team's legs.
+  const int teamBib = CompetitorAt(members[0]).bib;
+  if (teamBib >= 0) RenumberTeamLegs(teamLegs, members, teamBib);
   if (run.keys)
     for (int16_t m : members) run.keys->Note(m);
 }
@@ -276,7 +279,9 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
     }
   }
   FinishRelayMembers(run, index);
-  if (c.bib < 1) c.bib = static_cast<int16_t>(Event().CompetitorCount());
+  // A record without a bib gets one; a clash bib (negative) is where the workstations
+  // put him (a team's legs follow theirs) and stays until the operator moves him.
+  if (c.bib == 0) c.bib = static_cast<int16_t>(Event().CompetitorCount());
   if (t.addIfNotFound == 2) FillFromResult(index);
   if (run.keys) run.keys->Note(index);
   if (added) ++run.report.added;

@@ -14,7 +14,7 @@ std::vector<int> OwnTeamKeys() {
   std::vector<int> keys(static_cast<size_t>(count), -1);
   struct Number {
     int first = -1;
-    int teamRecords = 0;
+    int teamRecords = 0;  // relay team records (leg 0 of a class with legs)
   };
   std::unordered_map<int, Number> numbers;
   for (int i = 0; i < count; ++i) {
@@ -23,10 +23,11 @@ std::vector<int> OwnTeamKeys() {
     if (team == 0) continue;
     Number& n = numbers[team];
     if (n.first < 0) n.first = i;
-    if (c.leg == 0) ++n.teamRecords;
+    if (c.leg == 0 && c.classIndex > 0 && c.classIndex < Event().MaxClasses() && ClassAt(c.classIndex).legs > 0)
+      ++n.teamRecords;
     keys[static_cast<size_t>(i)] = n.first;
   }
-  // A number with two team records may be two teams: each record is keyed by the
+  // A number with two relay team records may be two teams: each record is keyed by the
   // first record of its own team, as the core tells the teams apart.
   std::vector<bool> settled(static_cast<size_t>(count), false);
   for (int i = 0; i < count; ++i) {

@@ -11,7 +11,7 @@ namespace tikora {
 
 // For each record of the table, the key of its own team: the lowest index among the
 // team's records; -1 for a record without a team number. One walk of the table; only a
-// number held by two team records asks the core which records are whose.
+// number held by two relay team records asks the core which records are whose.
 std::vector<int> OwnTeamKeys();
 
 // The team record (leg 0) of the record's own team; -1 without a team number or team

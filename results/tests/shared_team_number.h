@@ -48,6 +48,7 @@ struct SharedTeamNumber {
   static constexpr Team kKuopio{"Kuopio", 9, 9, 210000, {0, 0}};
 
   int relay = 0;
+  int legsMade = 3;  // the legs each team has, the rest still to come
 
   static void Text(char* field, size_t width, std::string_view text) {
     memset(field, ' ', width);
@@ -80,7 +81,7 @@ struct SharedTeamNumber {
   void AddTeam(const Team& t) {
     const int sign = t.bib < 0 ? -1 : 1;
     TimeValue at = kStart;
-    for (int leg = 0; leg <= 3; ++leg) {
+    for (int leg = 0; leg <= legsMade; ++leg) {
       const int i = Event().CompetitorCount();
       Competitor& c = CompetitorAt(i);
       c = Competitor{};
