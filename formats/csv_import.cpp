@@ -25,6 +25,7 @@
 #include "platform/window/window.h"
 #include "registration/competitor_sheet.h"
 #include "registration/relay_team_records.h"
+#include "results/own_teams.h"
 #include "results/placings.h"
 #include "results/transfer_params.h"
 
@@ -189,7 +190,10 @@ void FinishRelayMembers(ImportRun& run, int index) {
     CopyAlternatingLegs(teamLegs, members, runners);
     run.fixTeams = true;
   }
-  RenumberTeamLegs(teamLegs, members, CompetitorAt(members[0]).bib);
+  // A team under a clash bib has its legs under minus the bibs of its own bib, which a
+  // renumbering from the clash bib would not give: they would be another team's legs.
+  const int teamBib = CompetitorAt(members[0]).bib;
+  if (teamBib >= 0) RenumberTeamLegs(teamLegs, members, teamBib);
   if (run.keys)
     for (int16_t m : members) run.keys->Note(m);
 }
@@ -199,9 +203,10 @@ void FillFromResult(int index) {
   Competitor& c = CompetitorAt(index);
   if (c.totalTime >= 1 && c.finishTime == 0) {
     if (c.leg >= 2) {
-      const int team = FindTeamRecordByNumber(TeamNumber(c));
+      // The leg before in the runner's own team: its number may be another team's too.
+      const int team = OwnTeamRecordOf(index);
       std::vector<int16_t> members(static_cast<size_t>(GetMaxLegCount()) + 2, -1);
-      if (team >= 0 && CheckRelayTeam(team, members, static_cast<int>(members.size()) - 1) >= 0 &&
+      if (team >= 0 && CheckRelayTeam(index, members, static_cast<int>(members.size()) - 1) >= 0 &&
           c.leg - 1 < static_cast<int>(members.size()) && members[static_cast<size_t>(c.leg - 1)] >= 0)
         c.startTime = CompetitorAt(members[static_cast<size_t>(c.leg - 1)]).finishTime;
     }
@@ -213,7 +218,7 @@ void FillFromResult(int index) {
     if (ClassAt(c.classIndex).legs > 0 && c.leg == 0) {
       FillField(c.club.data(), 36, std::string_view(c.name.data(), c.name.size()));
     } else if (c.leg != 0) {
-      const int team = FindTeamRecordByNumber(TeamNumber(c));
+      const int team = OwnTeamRecordOf(index);
       if (team >= 0) c.club = CompetitorAt(team).club;
     }
   }
@@ -254,26 +259,29 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
       return;
     }
     added = true;
-    if (staged.leg != 0) {
-      const int team = FindTeamRecordByNumber(TeamNumber(staged));
-      if (team < 0) {
-        LogRow(kRejected, lineNo, "ei joukkuetietoa", row);
-        if (platform::MessageBox(run.owner, row, "Ei joukkuetietoa, katkaistaanko", kGoOnByDefault) ==
-            platform::IDYES)
-          run.stop = true;
-      } else {
-        ClassRecord& teamClass = ClassAt(CompetitorAt(team).classIndex);
-        if (teamClass.legs < staged.leg) teamClass.legs = staged.leg;
-      }
-    }
   }
   // The row goes in, but a value of it could not be stored.
   if (!problem.reason.empty()) LogRow(kRejected, lineNo, problem.reason, row);
   UpdateCompetitorFromImportRow(index, staged, run.owner);
   Competitor& c = CompetitorAt(index);
   if (c.classIndex < 1 && staged.classIndex >= 1) c.classIndex = staged.classIndex;
+  if (added && staged.leg != 0) {
+    // The new leg's own team, found from the record as the row made it (bib and leg): two
+    // teams may carry its team number.
+    const int team = OwnTeamRecordOf(index);
+    if (team < 0) {
+      LogRow(kRejected, lineNo, "ei joukkuetietoa", row);
+      if (platform::MessageBox(run.owner, row, "Ei joukkuetietoa, katkaistaanko", kGoOnByDefault) == platform::IDYES)
+        run.stop = true;
+    } else {
+      ClassRecord& teamClass = ClassAt(CompetitorAt(team).classIndex);
+      if (teamClass.legs < staged.leg) teamClass.legs = staged.leg;
+    }
+  }
   FinishRelayMembers(run, index);
-  if (c.bib < 1) c.bib = static_cast<int16_t>(Event().CompetitorCount());
+  // A record without a bib gets one; a clash bib (negative) is where the workstations
+  // put him (a team's legs follow theirs) and stays until the operator moves him.
+  if (c.bib == 0) c.bib = static_cast<int16_t>(Event().CompetitorCount());
   if (t.addIfNotFound == 2) FillFromResult(index);
   if (run.keys) run.keys->Note(index);
   if (added) ++run.report.added;

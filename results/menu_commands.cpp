@@ -65,9 +65,9 @@ platform::LResult ResultsCommand(platform::Hwnd window, int commandId, platform:
     case 40190:
     case 40191: CmdWriteHtmlResults(window, commandId); return 0;
     case kCmdTemplateHtmlTicked:
-    case kCmdMooseHtmlTicked: CmdWriteTemplateHtmlSelected(window, commandId); return 0;
+    case kCmdMooseTemplateHtmlTicked: CmdWriteTemplateHtmlSelected(window, commandId); return 0;
     case kCmdTemplateHtmlOrdered:
-    case kCmdMooseHtmlOrdered: CmdWriteTemplateHtmlOrdered(window, commandId); return 0;
+    case kCmdMooseTemplateHtmlOrdered: CmdWriteTemplateHtmlOrdered(window, commandId); return 0;
     case 1037: OpenHtmlStartLists(window); return 0;
     case 1048: OpenClubGroups(window); return 0;
     default: return 0;

@@ -10,6 +10,7 @@
 #include "results/list_headings.h"
 #include "results/list_kinds.h"
 #include "results/list_settings.h"
+#include "results/own_teams.h"
 #include "results/placings.h"
 #include "results/print_layer.h"
 #include "results/result_list_rows.h"
@@ -29,7 +30,8 @@ bool ByPoints(int cls) { return ClassAt(cls).flags[0] & kClassByPoints; }
 bool OneCommonTime(int cls) { return ClassAt(cls).flags[2] & kClassOneCommonTime; }
 int PointsMethod(int cls) { return (ClassAt(cls).flags[2] & kClassPointsMethodMask) >> 5; }
 
-// Team number -> positions in the order whose record carries it.
+// Team number -> positions in the order whose record carries it (teams of a team
+// competition, which are known by their number alone).
 std::unordered_map<int, std::vector<int>> PositionsByTeam(std::span<const uint16_t> order, int teams) {
   std::unordered_map<int, std::vector<int>> positions;
   for (int t = 0; t < teams && t < static_cast<int>(order.size()); ++t) {
@@ -37,6 +39,19 @@ std::unordered_map<int, std::vector<int>> PositionsByTeam(std::span<const uint16
     if (i == kEndOfOrder) break;
     int team = TeamNumber(CompetitorAt(i));
     if (team >= 1) positions[team].push_back(t);
+  }
+  return positions;
+}
+
+// Own team key (OwnTeamKeys) -> positions in the order whose record belongs to that
+// team: two relay teams of one number each keep their own legs.
+std::unordered_map<int, std::vector<int>> PositionsByOwnTeam(std::span<const uint16_t> order, int teams,
+                                                              const std::vector<int>& keys) {
+  std::unordered_map<int, std::vector<int>> positions;
+  for (int t = 0; t < teams && t < static_cast<int>(order.size()); ++t) {
+    uint16_t i = order[static_cast<size_t>(t)];
+    if (i == kEndOfOrder) break;
+    if (i < keys.size() && keys[i] >= 0) positions[keys[i]].push_back(t);
   }
   return positions;
 }
@@ -117,12 +132,12 @@ int KeepTeamRecords(std::span<uint16_t> order) {
 
 void BuildLegTimeTable(std::span<uint16_t> order, LegTable* table, int legs, int teams) {
   table->Clear(legs, teams);
-  auto positions = PositionsByTeam(order, teams);
+  const std::vector<int> keys = OwnTeamKeys();
+  auto positions = PositionsByOwnTeam(order, teams, keys);
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
-    int team = TeamNumber(c);
-    if (team < 1) continue;
-    auto found = positions.find(team);
+    if (TeamNumber(c) < 1) continue;
+    auto found = positions.find(keys[static_cast<size_t>(i)]);
     if (found == positions.end()) continue;
     for (int t : found->second) {
       if (c.leg == 0) {
@@ -424,10 +439,11 @@ int FormatLegResultRow(int cls, ListLine* line, int team, TimeValue legTime, int
   return static_cast<int>(std::min<size_t>(text.size(), 80));
 }
 
-int MarkRelayTeamAbsent(int cls, int team) {
+int MarkRelayTeamAbsent(int cls, int competitor) {
   std::vector<int16_t> members(static_cast<size_t>(GetMaxLegCount()) + 2, -1);
-  int legs = ClassAt(cls).legs;
-  if (CheckRelayTeam(team, members, static_cast<int>(members.size()) - 1) == 0 || members[0] < 0) return -1;
+  if (CheckRelayTeam(competitor, members, static_cast<int>(members.size()) - 1) == 0 || members[0] < 0) return -1;
+  // A leg kept in a class of its own runs the legs of its team record's class.
+  int legs = ClassAt(cls).legs > 0 ? ClassAt(cls).legs : ClassAt(CompetitorAt(members[0]).classIndex).legs;
   int count = 0;
   for (size_t k = 1; k < members.size(); ++k)
     if (members[k] >= 0) ++count;

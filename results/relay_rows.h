@@ -59,8 +59,9 @@ int PrintRelayClassResults(int cls, std::span<uint16_t> order, bool fromList);
 void PrintClassResultsList(const int16_t* classes, int copies);
 // One row of a single leg's results; 0 when the team has no members.
 int FormatLegResultRow(int cls, ListLine* line, int team, TimeValue legTime, int placing, int leg);
-// DNS for the team record; the member count, or -1 without members.
-int MarkRelayTeamAbsent(int cls, int team);
+// DNS for the team record of the competitor's own team (any record of it, not a team
+// number); the member count, or -1 without members.
+int MarkRelayTeamAbsent(int cls, int competitor);
 
 // The class's team records (leg 0) of an order list, in its order, ended by the end mark.
 int KeepTeamRecords(std::span<uint16_t> order);

@@ -53,10 +53,8 @@ void InstallResultsRoom() {
     GetLapTimeLimits(CompetitorAt(competitor).classIndex, &lower, &upper);
     return CheckLapTimeLimits(competitor, time, lower, upper, MainWindow());
   };
-  a.markTeamAbsent = [](int competitor) {
-    const Competitor& c = CompetitorAt(competitor);
-    return MarkRelayTeamAbsent(c.classIndex, TeamNumber(c));
-  };
+  // The team of the competitor's own record: its number may be another team's too.
+  a.markTeamAbsent = [](int competitor) { return MarkRelayTeamAbsent(CompetitorAt(competitor).classIndex, competitor); };
   a.printClassResults = [](int cls) {
     const int16_t classes[2] = {static_cast<int16_t>(cls), 0};
     PrintClassResultsList(classes, 1);

@@ -9,6 +9,8 @@
 #include "core/event_data.h"
 #include "core/log.h"
 #include "core/point_nodes.h"
+#include "core/relay_teams.h"
+#include "results/own_teams.h"
 #include "services/history_window.h"
 #include "platform/window/window.h"
 
@@ -129,13 +131,15 @@ int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDist
                          [&](float d, int32_t* misses) { return GetPenaltyCountAt(c, d, misses); });
 }
 
-int SumTeamPenaltyAt(int teamNumber, float distance, int32_t* sum) {
+int SumTeamPenaltyAt(int team, float distance, int32_t* sum) {
   int64_t total = 0;
   int found = -1;
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+  *sum = 0;
+  if (team < 0 || team >= Event().CompetitorCount() || TeamNumber(CompetitorAt(team)) < 1) return found;
+  for (int16_t i : OwnTeamRecords(team)) {
     const Competitor& c = CompetitorAt(i);
     int32_t misses;
-    if (c.leg < 1 || TeamNumber(c) != teamNumber || GetPenaltyCountAt(c, distance, &misses) != 0) continue;
+    if (c.leg < 1 || GetPenaltyCountAt(c, distance, &misses) != 0) continue;
     total += BoundedMisses(misses);
     found = 0;
   }
@@ -146,8 +150,11 @@ int SumTeamPenaltyAt(int teamNumber, float distance, int32_t* sum) {
 int FormatTeamPenaltyDetails(const Competitor& team, std::string* text, float limitDistance) {
   text->clear();
   if (ClassAt(team.classIndex).legs < 1 || TeamNumber(team) < 1) return 0;
+  // The record of the table: a team number may be held by two teams.
+  const int index = TableIndexOfTeamRecord(team);
+  if (index < 0) return 0;
   return FormatBreakdown(team.classIndex, text, limitDistance, [&](float d, int32_t* misses) {
-    return SumTeamPenaltyAt(TeamNumber(team), d, misses);
+    return SumTeamPenaltyAt(index, d, misses);
   });
 }
 

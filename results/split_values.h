@@ -54,8 +54,9 @@ int FormatPenaltyDetails(const Competitor& c, std::string* text, float limitDist
 int ComparePenaltyDetails(const Competitor& a, const Competitor& b);
 // The same over a relay team's legs (the class must have legs, the team a number).
 int FormatTeamPenaltyDetails(const Competitor& team, std::string* text, float limitDistance);
-// 0 when a leg of the team has a miss count at the distance (sum their misses), else -1.
-int SumTeamPenaltyAt(int teamNumber, float distance, int32_t* sum);
+// 0 when a leg of the team of record `team` (its own team, where two carry its number)
+// has a miss count at the distance (sum their misses), else -1.
+int SumTeamPenaltyAt(int team, float distance, int32_t* sum);
 
 // Times and ranks at split points.
 int GetTimeAtPoint(int competitorIndex, float distance, TimeValue* passing);

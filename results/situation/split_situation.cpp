@@ -18,6 +18,7 @@
 #include "results/list_hooks.h"
 #include "results/list_kinds.h"
 #include "results/list_line.h"
+#include "results/own_teams.h"
 #include "results/placings.h"
 #include "results/situation/class_situation.h"
 #include "results/situation/competitor_list_view.h"
@@ -188,6 +189,7 @@ LResult OnCommand(Hwnd dialog, WParam wParam, LParam lParam) {
       if (s.listView) DestroyWindow(s.listView);
       s.listView = 0;
       s.teamLegs.clear();
+      s.teamKeys.clear();
       EndDialog(dialog, 1);
       break;
     default: break;
@@ -204,27 +206,30 @@ SplitSituationData& SplitSituation() {
 
 namespace {
 
-// The record of the team's leg, -1 none; from the window's table while it is built.
-int TeamLegMember(int team, int leg) {
-  if (team == 0 || leg < 0) return -1;
-  const auto& legs = SplitSituation().teamLegs;
-  if (!legs.empty()) {
-    auto found = legs.find(team);
-    if (found == legs.end() || leg >= static_cast<int>(found->second.size())) return -1;
+// The record of the leg of the competitor's own team, -1 none; from the window's table
+// while it is built.
+int TeamLegMember(int competitor, int leg) {
+  if (competitor < 0 || competitor >= Event().CompetitorCount() || leg < 0) return -1;
+  if (TeamNumber(CompetitorAt(competitor)) == 0) return -1;
+  const SplitSituationData& s = SplitSituation();
+  if (!s.teamLegs.empty() && static_cast<size_t>(competitor) < s.teamKeys.size()) {
+    auto found = s.teamLegs.find(s.teamKeys[static_cast<size_t>(competitor)]);
+    if (found == s.teamLegs.end() || leg >= static_cast<int>(found->second.size())) return -1;
     return found->second[static_cast<size_t>(leg)];
   }
-  for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (TeamNumber(CompetitorAt(i)) == team && CompetitorAt(i).leg == leg) return i;
-  return -1;
+  return OwnTeamLegOf(competitor, leg);
 }
 
 void BuildTeamLegs() {
-  auto& legs = SplitSituation().teamLegs;
+  SplitSituationData& s = SplitSituation();
+  auto& legs = s.teamLegs;
   legs.clear();
+  s.teamKeys = OwnTeamKeys();
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
-    if (TeamNumber(c) == 0) continue;
-    std::vector<int16_t>& team = legs[TeamNumber(c)];
+    const int key = s.teamKeys[static_cast<size_t>(i)];
+    if (key < 0) continue;
+    std::vector<int16_t>& team = legs[key];
     if (team.size() <= c.leg) team.resize(static_cast<size_t>(c.leg) + 1, -1);
     // The first record of a leg counts, as in a walk of the table.
     if (team[c.leg] < 0) team[c.leg] = static_cast<int16_t>(i);
@@ -235,7 +240,7 @@ void BuildTeamLegs() {
 
 int GetTeamLegFinishTime(int competitor, int leg) {
   if (competitor < 0) return 0;
-  const int member = TeamLegMember(TeamNumber(CompetitorAt(competitor)), leg);
+  const int member = TeamLegMember(competitor, leg);
   return member >= 0 ? GetFinishTime(member) : 0;
 }
 
@@ -248,7 +253,7 @@ int GetSplitReferenceStart(int cls, int competitor, TimeValue* start) {
   if (c.leg == 0) return 0;
   if (TeamNumber(c) == 0) return 3;
   if (c.leg == 1) return 2;
-  const int first = TeamLegMember(TeamNumber(c), 1);
+  const int first = TeamLegMember(competitor, 1);
   *start = first >= 0 ? GetStartTime(first) : 0;
   return first >= 0 ? 2 : -1;
 }

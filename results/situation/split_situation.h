@@ -33,9 +33,11 @@ struct SplitSituationData {
   int selectedItem = -1;
   std::array<int, 3> widths{40, 120, 80};
   std::vector<uint16_t> order;
-  // Team number to its records by leg, built with each fill so that cells and sorting
-  // need no walk of the whole table; empty while the window is closed.
+  // Each team's records by leg, under its own team key (OwnTeamKeys: two relay teams of
+  // one number are two teams), built with each fill so that cells and sorting need no
+  // walk of the whole table; empty while the window is closed.
   std::unordered_map<int, std::vector<int16_t>> teamLegs;
+  std::vector<int> teamKeys;  // per record, its team's key; -1 without a team number
   void Reset() { *this = SplitSituationData{}; }
 };
 SplitSituationData& SplitSituation();

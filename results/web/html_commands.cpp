@@ -98,7 +98,7 @@ std::vector<int16_t> ChosenClasses(Hwnd owner, bool ordered) {
 int WriteTemplatePage(Hwnd owner, int commandId, bool ordered) {
   std::vector<int16_t> classes = ChosenClasses(owner, ordered);
   if (classes.empty()) return 0;
-  bool moose = commandId == kCmdMooseHtmlTicked || commandId == kCmdMooseHtmlOrdered;
+  bool moose = commandId == kCmdMooseTemplateHtmlTicked || commandId == kCmdMooseTemplateHtmlOrdered;
   const ListSettingsData& s = ListSettings();
   return moose ? ListHooks().writeTemplateHtml(classes.data(), kMooseHtmlSection, s.mooseRowModel)
                : ListHooks().writeTemplateHtml(classes.data(), "OmaHTML", s.resultRowModel);

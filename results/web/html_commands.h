@@ -19,8 +19,8 @@ inline constexpr int kCmdHtmlStartLists = 1037;
 // The template page in the "OmaHTML" layout and in the moose-skiing "Hirvenhiihto" one.
 inline constexpr int kCmdTemplateHtmlTicked = 40188;
 inline constexpr int kCmdTemplateHtmlOrdered = 40187;
-inline constexpr int kCmdMooseHtmlTicked = 40206;
-inline constexpr int kCmdMooseHtmlOrdered = 40197;
+inline constexpr int kCmdMooseTemplateHtmlTicked = 40206;
+inline constexpr int kCmdMooseTemplateHtmlOrdered = 40197;
 
 // Controls of the HTML start lists on TULOKSET.
 enum : int {

@@ -164,8 +164,8 @@ TEST_F(MooseHtmlTest, MenuCommandsWriteTheTemplatePagesOfTheChosenClasses) {
     const char* present;
     const char* absent;
   } cases[] = {
-      {kCmdMooseHtmlTicked, "VALINTA_BOXIT", "hh1.htm", "Rasti: oikeat arviot", "Virtanen Veera"},
-      {kCmdMooseHtmlOrdered, "VALINTA_LISTAAN", "hh2.htm", "Rasti: oikeat arviot", "Virtanen Veera"},
+      {kCmdMooseTemplateHtmlTicked, "VALINTA_BOXIT", "hh1.htm", "Rasti: oikeat arviot", "Virtanen Veera"},
+      {kCmdMooseTemplateHtmlOrdered, "VALINTA_LISTAAN", "hh2.htm", "Rasti: oikeat arviot", "Virtanen Veera"},
       {kCmdTemplateHtmlTicked, "VALINTA_BOXIT", "oma1.htm", "Hirvonen Harri", "Rasti:"},
       {kCmdTemplateHtmlOrdered, "VALINTA_LISTAAN", "oma2.htm", "Hirvonen Harri", "Rasti:"},
   };
