@@ -66,17 +66,60 @@ void ShowLastTeam(Hwnd dialog) {
   SetDlgItemInt(dialog, kTeamLastBib, c.bib);
 }
 
+// A Nro the class does not give (held in the class, or the class is drawn and gives a
+// late team a number of its own) is never swapped for another unseen: the operator is
+// asked whether the team takes the number the class gives, as the registration desk asks
+// about a held bib; No registers nothing.
+bool AskToGiveAnotherBib(Hwnd dialog, int cls, int typed, int given) {
+  const int holder = RelayTeamBibHolder(cls, typed);
+  char text[240];
+  const char* caption = "Sama numero sarjassa";
+  if (holder >= 0) {
+    const Competitor& other = CompetitorAt(holder);
+    snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s\nAnnetaanko numero %d?", typed,
+             TrimmedField(ClassAt(other.classIndex).code.data(), 6).c_str(), TrimmedField(other.name.data(), 32).c_str(),
+             given);
+  } else {
+    caption = "Arvottu sarja";
+    snprintf(text, sizeof text, "Sarja %s on arvottu: numeroa %d ei anneta\nAnnetaanko numero %d?",
+             TrimmedField(ClassAt(cls).code.data(), 6).c_str(), typed, given);
+  }
+  return MessageBox(dialog, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// The bib the new team is to wear, agreed with the operator; 0 when he answered No. The
+// class is asked again after each answer: blocks applied while the question was open may
+// have taken the number just offered.
+int AgreedTeamBib(Hwnd dialog, int cls, int typed) {
+  int agreed = typed;
+  for (int given = RelayTeamBib(cls, typed); given != agreed; given = RelayTeamBib(cls, typed)) {
+    if (!AskToGiveAnotherBib(dialog, cls, typed, given)) return 0;
+    agreed = given;
+  }
+  return agreed;
+}
+
 void Register(Hwnd dialog) {
   RelayTeamsState& s = RelayTeams();
   const int cls = SelectedClass(dialog);
-  if (cls < 1) return;
+  if (cls < 1) {
+    MessageBox(dialog, "Valitse sarja", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+    SetFocus(GetDlgItem(dialog, kTeamClassCombo));
+    return;
+  }
   s.cls = static_cast<int16_t>(cls);
   const int bib = std::max(1, GetDlgItemInt(dialog, kTeamNumber));
+  if (AgreedTeamBib(dialog, cls, bib) == 0) {
+    SetFocus(GetDlgItem(dialog, kTeamNumber));
+    EditSetSel(GetDlgItem(dialog, kTeamNumber), 0, -1);
+    return;
+  }
   const std::string club = GetDlgItemText(dialog, kTeamClub).substr(0, 36);
   const std::string name = GetDlgItemText(dialog, kTeamName).substr(0, 32);
   const int team = AddRelayTeam(cls, bib, club, name, 0, NoticeBox(dialog));
   if (team < 0) {
-    MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+    // A number above what the team word holds was told by AddRelayTeam itself.
+    if (team != -4) MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
     s.lastTeam = -1;
     ShowLastTeam(dialog);
     return;
@@ -88,7 +131,7 @@ void Register(Hwnd dialog) {
     bibs.push_back(CompetitorAt(team + k).bib);
     classes.push_back(CompetitorAt(team + k).classIndex);
   }
-  if (!ConfirmBibClash(dialog, FindBibClash(bibs, classes, TeamNumber(CompetitorAt(team))))) {
+  if (!ConfirmBibClash(dialog, FindBibClash(bibs, classes, team))) {
     DeleteRelayTeam(team, true);
     SetFocus(GetDlgItem(dialog, kTeamNumber));
     return;
