@@ -52,6 +52,12 @@ int ClassHighestBib(int cls) {
   return highest;
 }
 
+// The Nro proposed: `bib` (the class's first number, or its highest + 1 after a team),
+// as the class gives it, so that a number left as proposed is given as shown.
+void ProposeBib(Hwnd dialog, int cls, int bib) {
+  SetDlgItemInt(dialog, kTeamNumber, RelayTeamBib(cls, std::max(1, bib)));
+}
+
 void ShowLastTeam(Hwnd dialog) {
   const int team = RelayTeams().lastTeam;
   if (!IsRecord(team)) {
@@ -137,7 +143,7 @@ void Register(Hwnd dialog) {
     return;
   }
   LastTeamStore().Select(team);
-  SetDlgItemInt(dialog, kTeamNumber, ClassHighestBib(cls) + 1);
+  ProposeBib(dialog, cls, ClassHighestBib(cls) + 1);
   if (MainWindow()) PostMessage(MainWindow(), WM_COMMAND, CmdShowClassStatus, team);
   ShowLastTeam(dialog);
   SetFocus(GetDlgItem(dialog, kTeamClub));
@@ -202,7 +208,10 @@ void Init(Hwnd dialog) {
   FillClassCombo(combo, cls, kClassFilter);
   const int shown = GetComboSelection(combo);
   s.cls = static_cast<int16_t>(shown > 0 ? shown : cls);
-  SetDlgItemInt(dialog, kTeamNumber, s.cls <= Event().ClassCount() ? ClassAt(s.cls).firstNumber : 1);
+  if (s.cls >= 1 && s.cls <= Event().ClassCount())
+    ProposeBib(dialog, s.cls, ClassAt(s.cls).firstNumber);
+  else
+    SetDlgItemInt(dialog, kTeamNumber, 1);
   EnableDlgItem(dialog, kTeamSend, EventOutputMask() != 0);
   ShowLastTeam(dialog);
 }

@@ -109,7 +109,8 @@ TEST_F(RelayTeamsDialogTest, ABibAnotherClassHoldsIsAskedAbout) {
 
 // A Nro that the class does not give, held in it or typed into a drawn class, is never
 // swapped unseen for the number the class gives: the operator is asked before the team is
-// made, and No makes none and leaves him on the Nro. The class is asked again after each
+// made, and No makes none and leaves him on the Nro. What the window proposes itself is a
+// number the class gives. The class is asked again after each
 // answer: another workstation may take the number offered while the question is open.
 TEST_F(RelayTeamsDialogTest, ANroTheClassDoesNotGiveIsAskedAboutBeforeTheTeamIsMade) {
   struct Box {
@@ -150,6 +151,8 @@ TEST_F(RelayTeamsDialogTest, ANroTheClassDoesNotGiveIsAskedAboutBeforeTheTeamIsM
     if (k.drawn) ClassAt(relay).flags[0] |= kClassDrawn;
     const size_t shownBefore = ShownMessageBoxes().size();
     Run({[&](Hwnd d) {
+      // The class's first number is held: what is proposed is the number the class gives.
+      EXPECT_EQ(GetDlgItemInt(d, kTeamNumber), k.drawn ? 100 : 102) << "proposed as the class gives it";
       Type(d, kTeamNumber, k.typed);
       Type(d, kTeamName, "Vuokatti 2");
       for (const Box& b : k.boxes)
