@@ -148,6 +148,14 @@ int RunnerLeg(int leg, int runners) {
   return m == 0 ? runners : m;
 }
 
+// Whether the record is still of the team of `teamRecord`. Where two relay teams carry
+// one number a leg is its team's by its bib; a bib that follows neither team's would
+// hand the leg to the other team, or leave it between the two.
+bool StaysInTeam(int record, int teamRecord) {
+  const std::vector<int16_t> own = OwnTeamRecords(record);
+  return std::find(own.begin(), own.end(), teamRecord) != own.end();
+}
+
 void SaveLeg(Hwnd dialog) {
   EnableDlgItem(dialog, kDataSaveLeg, false);
   std::vector<int16_t> members;
@@ -165,7 +173,16 @@ void SaveLeg(Hwnd dialog) {
   const int bib = std::atoi(GetDlgItemText(dialog, kDataLegBib).substr(0, 5).c_str());
   if (bib != CompetitorAt(leg).bib && IsRecord(runnerLeg)) {
     Competitor& c = CompetitorAt(runnerLeg);
+    const int16_t old = c.bib;
     c.bib = static_cast<int16_t>(bib);
+    if (!StaysInTeam(runnerLeg, members[0])) {
+      c.bib = old;
+      char text[200];
+      snprintf(text, sizeof text,
+               "Osuuden numero %d ei seuraa joukkueen numeroa %d, ja joukkuetunniste %d on toisellakin joukkueella",
+               bib, CompetitorAt(members[0]).bib, TeamNumber(CompetitorAt(members[0])));
+      MessageBox(dialog, text, "Numerovirhe !", MB_OK | MB_ICONSTOP);
+    }
   }
   // 2. Mass start: the team record follows.
   const bool mass = IsDlgButtonChecked(dialog, kDataLegMassStart) != 0;

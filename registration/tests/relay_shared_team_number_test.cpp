@@ -126,6 +126,7 @@ TEST_F(RelaySharedTeamNumberTest, EachWindowTakesTheTeamsOwnLegsAndLeavesTheOthe
     std::vector<std::string> imatraAfter;  // Imatra's list
     const char* kalevaAfter;               // Kaleva's records; empty: as they were
     std::function<void()> check;
+    std::vector<std::string> kalevaList;  // empty: Kaleva's as it was
   } cases[] = {
       {"Jasenet rebuilds Imatra, a leg short, from its own records", Layout::kOneClass,
        [&] {
@@ -159,6 +160,23 @@ TEST_F(RelaySharedTeamNumberTest, EachWindowTakesTheTeamsOwnLegsAndLeavesTheOthe
          });
        },
        imatra, "Kaleva:7/10/0/3 Kaleva-1:107/10/1/4 Kaleva-2:207/10/2/5 Kaleva-3:307/10/3/6 ", {}},
+      {"a leg bib typed for Kaleva that follows neither team's is refused", Layout::kOneClass,
+       [&] {
+         RunTeamData([&](Hwnd d) {
+           ShowTeamOf(d, "Kaleva");
+           ASSERT_TRUE(UserSelectItem(Item(d, kDataLegList), 0));
+           EXPECT_EQ(GetDlgItemText(d, kDataLegName), "Kaleva-1");
+           Type(d, kDataLegBib, "999");
+           Type(d, kDataLegName, "Kaleva Uusi");
+           ScriptMessageBox("Osuuden numero 999 ei seuraa joukkueen numeroa -5, ja joukkuetunniste 10 on toisellakin "
+                            "joukkueella",
+                            "Numerovirhe !", IDOK);
+           Click(d, kDataSaveLeg);
+           ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
+         });
+       },
+       imatra, "Kaleva:-5/10/0/3 Kaleva Uusi:-105/10/1/4 Kaleva-2:-205/10/2/5 Kaleva-3:-305/10/3/6 ", {},
+       {"Kaleva", "Kaleva Uusi", "Kaleva-2", "Kaleva-3"}},
       {"a team registered in VIESTIT runs its legs in the leg classes of Imatra, not of Kaleva", Layout::kTwoClasses,
        [&] {
          RunRelayTeams([&](Hwnd d) {
@@ -198,7 +216,7 @@ TEST_F(RelaySharedTeamNumberTest, EachWindowTakesTheTeamsOwnLegsAndLeavesTheOthe
     k.act();
     EXPECT_EQ(TeamList("Imatra"), k.imatraAfter);
     EXPECT_EQ(Records("Kaleva"), *k.kalevaAfter ? k.kalevaAfter : kalevaBefore);
-    EXPECT_EQ(TeamList("Kaleva"), kaleva);
+    EXPECT_EQ(TeamList("Kaleva"), k.kalevaList.empty() ? kaleva : k.kalevaList);
     EXPECT_EQ(TeamList("Kuopio"), (std::vector<std::string>{"Kuopio", "Kuopio-1", "Kuopio-2", "Kuopio-3"}));
     if (k.check) k.check();
   }
