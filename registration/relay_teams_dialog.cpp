@@ -82,9 +82,9 @@ bool AskToGiveAnotherBib(Hwnd dialog, int cls, int typed, int given) {
   const char* caption = "Sama numero sarjassa";
   if (holder >= 0) {
     const Competitor& other = CompetitorAt(holder);
-    snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s\nAnnetaanko numero %d?", typed,
-             TrimmedField(ClassAt(other.classIndex).code.data(), 6).c_str(), TrimmedField(other.name.data(), 32).c_str(),
-             given);
+    const std::string code = TrimmedField(ClassAt(other.classIndex).code.data(), 6);
+    snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s\nAnnetaanko numero %d?", typed, code.c_str(),
+             TrimmedField(other.name.data(), 32).c_str(), given);
   } else {
     caption = "Arvottu sarja";
     snprintf(text, sizeof text, "Sarja %s on arvottu: numeroa %d ei anneta\nAnnetaanko numero %d?",
