@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "services/class_selection.h"
 #include "platform/window/message_box.h"
 
@@ -15,21 +18,39 @@ BibClash FindBibClash(std::span<const int> bibs, std::span<const int> classes, i
   const EventData& e = Event();
   const std::set<int> wanted(bibs.begin(), bibs.end());
   const auto inClasses = [&](int cls) { return std::find(classes.begin(), classes.end(), cls) != classes.end(); };
-  // Relay teams of the classes take their legs' bibs with them.
-  std::set<int> teams;
-  if (ownTeam > 0) teams.insert(ownTeam);
+  const auto isRelayTeam = [&](const Competitor& c) {
+    return c.leg == 0 && TeamNumber(c) > 0 && c.classIndex >= 1 && c.classIndex <= e.ClassCount() &&
+           ClassAt(c.classIndex).legs > 0;
+  };
+  // Relay teams of the classes take their legs' bibs with them. A number that two relay
+  // teams carry (two desks each numbered a team) takes along the legs of the team of the
+  // classes only, not those of the other one.
+  std::map<int, int> relayTeamsOf;  // team number -> relay team records carrying it
+  std::vector<int> teamRecords;     // the relay team records of the classes
   for (int i = 0; i < e.CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
-    if (inClasses(c.classIndex) && c.leg == 0 && TeamNumber(c) > 0 && c.classIndex >= 1 &&
-        c.classIndex <= e.ClassCount() && ClassAt(c.classIndex).legs > 0)
-      teams.insert(TeamNumber(c));
+    if (!isRelayTeam(c)) continue;
+    ++relayTeamsOf[TeamNumber(c)];
+    if (inClasses(c.classIndex)) teamRecords.push_back(i);
   }
+  std::set<int> teams;      // numbers whose every leg goes along
+  std::set<int> alongLegs;  // legs of a shared number that go along with their own team
+  const auto takeAlong = [&](int record) {
+    const int team = TeamNumber(CompetitorAt(record));
+    if (relayTeamsOf[team] < 2) {
+      teams.insert(team);
+      return;
+    }
+    for (int16_t i : OwnTeamRecords(record)) alongLegs.insert(i);
+  };
+  for (int record : teamRecords) takeAlong(record);
+  if (ownTeam >= 0 && ownTeam < e.CompetitorCount() && TeamNumber(CompetitorAt(ownTeam)) > 0) takeAlong(ownTeam);
   BibClash clash;
   std::set<int> held;
   for (int i = 0; i < e.CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     if (c.bib <= 0 || c.classIndex < 1 || inClasses(c.classIndex) || !wanted.count(c.bib)) continue;
-    if (c.leg > 0 && teams.count(TeamNumber(c))) continue;
+    if (c.leg > 0 && (teams.count(TeamNumber(c)) || alongLegs.count(i))) continue;
     if (held.insert(c.bib).second && clash.holder < 0) {
       clash.holder = i;
       clash.bib = c.bib;

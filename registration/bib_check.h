@@ -10,14 +10,15 @@ namespace tikora {
 
 // Bibs about to be given to the competitors of `classes` that others already hold: the
 // first holder found (-1 none) with its bib, and how many of the bibs are held. The
-// competitors of those classes, and the legs of their relay teams and of team `ownTeam`
-// (0 none), are no holders: they take their bibs anew.
+// competitors of those classes, and the legs of their relay teams and of the team of
+// record `ownTeam` (-1 none), are no holders: they take their bibs anew. A team's legs
+// are its own (OwnTeamRecords), also where another team carries its number.
 struct BibClash {
   int holder = -1;
   int bib = 0;
   int count = 0;
 };
-BibClash FindBibClash(std::span<const int> bibs, std::span<const int> classes, int ownTeam = 0);
+BibClash FindBibClash(std::span<const int> bibs, std::span<const int> classes, int ownTeam = -1);
 
 // Asks whether to give the bibs all the same, naming the bib and its holder; true when
 // there is no clash or the operator answers Yes.

@@ -8,6 +8,7 @@
 
 #include "core/class_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
@@ -76,19 +77,23 @@ int GetTeamLegClasses(int cls, std::span<int16_t> legClasses, int legs, int skip
   if (classLegs > legs || classLegs >= static_cast<int>(legClasses.size())) return -2;
   for (int k = 0; k <= classLegs; ++k) legClasses[k] = static_cast<int16_t>(cls + k);
   // The team being moved is no example: its legs may still be where it came from, or
-  // already in the relay class itself.
-  const int skipTeam = skip >= 0 && skip < e.CompetitorCount() ? TeamNumber(CompetitorAt(skip)) : 0;
-  auto skipped = [&](int i) { return i == skip || (skipTeam != 0 && TeamNumber(CompetitorAt(i)) == skipTeam); };
-  int team = 0;
-  for (int i = 0; i < e.CompetitorCount() && team == 0; ++i) {
-    const Competitor& c = CompetitorAt(i);
-    if (!skipped(i) && c.classIndex == cls && TeamNumber(c) != 0) team = TeamNumber(c);
+  // already in the relay class itself. Its records and the example's are each team's own
+  // (another team may carry the same number).
+  std::vector<bool> skipped(static_cast<size_t>(e.CompetitorCount()), false);
+  if (skip >= 0 && skip < e.CompetitorCount()) {
+    skipped[static_cast<size_t>(skip)] = true;
+    for (int16_t i : OwnTeamRecords(skip)) skipped[static_cast<size_t>(i)] = true;
   }
-  if (team == 0) return -1;
-  int moved = 0;
-  for (int i = 0; i < e.CompetitorCount(); ++i) {
+  int example = -1;
+  for (int i = 0; i < e.CompetitorCount() && example < 0; ++i) {
     const Competitor& c = CompetitorAt(i);
-    if (skipped(i) || TeamNumber(c) != team || c.leg == 0 || c.leg > classLegs) continue;
+    if (!skipped[static_cast<size_t>(i)] && c.classIndex == cls && TeamNumber(c) != 0) example = i;
+  }
+  if (example < 0) return -1;
+  int moved = 0;
+  for (int16_t i : OwnTeamRecords(example)) {
+    const Competitor& c = CompetitorAt(i);
+    if (skipped[static_cast<size_t>(i)] || c.leg == 0 || c.leg > classLegs) continue;
     if (legClasses[c.leg] != c.classIndex) {
       legClasses[c.leg] = c.classIndex;
       ++moved;

@@ -22,6 +22,7 @@
 #include "network/event_output.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
+#include "registration/bib_check.h"
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
 #include "registration/relay_team_records.h"
@@ -147,6 +148,14 @@ int RunnerLeg(int leg, int runners) {
   return m == 0 ? runners : m;
 }
 
+// Whether the record is still of the team of `teamRecord`. Where two relay teams carry
+// one number a leg is its team's by its bib; a bib that follows neither team's would
+// hand the leg to the other team, or leave it between the two.
+bool StaysInTeam(int record, int teamRecord) {
+  const std::vector<int16_t> own = OwnTeamRecords(record);
+  return std::find(own.begin(), own.end(), teamRecord) != own.end();
+}
+
 void SaveLeg(Hwnd dialog) {
   EnableDlgItem(dialog, kDataSaveLeg, false);
   std::vector<int16_t> members;
@@ -164,7 +173,16 @@ void SaveLeg(Hwnd dialog) {
   const int bib = std::atoi(GetDlgItemText(dialog, kDataLegBib).substr(0, 5).c_str());
   if (bib != CompetitorAt(leg).bib && IsRecord(runnerLeg)) {
     Competitor& c = CompetitorAt(runnerLeg);
+    const int16_t old = c.bib;
     c.bib = static_cast<int16_t>(bib);
+    if (!StaysInTeam(runnerLeg, members[0])) {
+      c.bib = old;
+      char text[200];
+      snprintf(text, sizeof text,
+               "Osuuden numero %d ei seuraa joukkueen numeroa %d, ja joukkuetunniste %d on toisellakin joukkueella",
+               bib, CompetitorAt(members[0]).bib, TeamNumber(CompetitorAt(members[0])));
+      MessageBox(dialog, text, "Numerovirhe !", MB_OK | MB_ICONSTOP);
+    }
   }
   // 2. Mass start: the team record follows.
   const bool mass = IsDlgButtonChecked(dialog, kDataLegMassStart) != 0;
@@ -393,6 +411,30 @@ void StepClass(Hwnd dialog, int step) {
   FillClass(dialog, static_cast<int>(ComboGetItemData(combo, item)), -1, true);
 }
 
+// A team bib that another competitor of the class holds is asked about, as the desk asks
+// ("Annetaanko numero silti?"). Held by another team carrying this team's number, it is
+// refused: that team's legs would follow this team's bib as much as their own, and
+// neither team could be told its own legs any more.
+bool MayTakeBib(Hwnd dialog, const std::vector<int16_t>& members, int bib) {
+  const Competitor& t = CompetitorAt(members[0]);
+  int holder = -1;
+  for (int i = 0; i < Event().CompetitorCount() && holder < 0; ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex == t.classIndex && c.bib == bib && std::find(members.begin(), members.end(), i) == members.end())
+      holder = i;
+  }
+  if (holder < 0) return true;
+  const Competitor& other = CompetitorAt(holder);
+  if (other.leg == 0 && TeamNumber(other) == TeamNumber(t)) {
+    char text[160];
+    snprintf(text, sizeof text, "Numero %d on jo joukkueella %s, jolla on sama joukkuetunniste %d", bib,
+             TrimmedField(other.name.data(), 32).c_str(), TeamNumber(t));
+    MessageBox(dialog, text, "Numerovirhe !", MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  return ConfirmBibOfTheClass(dialog, holder);
+}
+
 void NewBib(Hwnd dialog) {
   const int bib = GetDlgItemInt(dialog, kDataTeamBib);
   if (bib < 1) return;
@@ -400,6 +442,10 @@ void NewBib(Hwnd dialog) {
   const int team = ShownTeam(dialog);
   if (Collect(team, members, dialog) < 1) return;
   const int teamRecord = members[0];
+  if (CompetitorAt(teamRecord).bib != bib && !MayTakeBib(dialog, members, bib)) {
+    SetDlgItemInt(dialog, kDataTeamBib, CompetitorAt(teamRecord).bib);
+    return;
+  }
   Competitor& t = CompetitorAt(teamRecord);
   if (t.bib != bib) {
     t.bib = static_cast<int16_t>(bib);

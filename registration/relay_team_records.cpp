@@ -60,6 +60,9 @@ int DrawnClassBib(int cls) {
   return HighestBibInClass(cls) + 1;
 }
 
+// Where a new team's bib must be free: its class, or every class for a class of one leg.
+int BibScope(int cls) { return ClassAt(cls).legs == 1 ? 0 : cls; }
+
 void CopyIdentity(Competitor& to, const Competitor& from, bool withFisCode) {
   to.name = from.name;
   to.bib = from.bib;
@@ -130,6 +133,23 @@ int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
   return leg;
 }
 
+int RelayTeamBibHolder(int cls, int bib) {
+  if (cls < 1 || cls > ClassCount()) return -1;
+  const int scope = BibScope(cls);
+  for (int i = 0; i < Count(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if ((scope == 0 || c.classIndex == scope) && c.bib == bib) return i;
+  }
+  return -1;
+}
+
+int RelayTeamBib(int cls, int bib) {
+  if (cls < 1 || cls > ClassCount()) return bib;
+  if (ClassAt(cls).flags[0] & kClassDrawn) return DrawnClassBib(cls);
+  const int teamBib = bib < 1 ? Count() + 1 : bib;
+  return IsBibUsedInClass(BibScope(cls), teamBib) ? HighestBibInClass(BibScope(cls)) + 1 : teamBib;
+}
+
 int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamName, int team,
                  const OperatorNotice& notice) {
   if (cls < 1 || cls > ClassCount()) return -2;
@@ -139,9 +159,7 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
   const bool drawn = (klass.flags[0] & kClassDrawn) != 0;
 
   // Everything that can refuse is decided before a record is taken.
-  int teamBib = bib < 1 ? first + 1 : bib;
-  if (IsBibUsedInClass(legs == 1 ? 0 : cls, teamBib)) teamBib = HighestBibInClass(legs == 1 ? 0 : cls) + 1;
-  if (drawn) teamBib = DrawnClassBib(cls);
+  const int teamBib = RelayTeamBib(cls, bib);
   int number = std::max<int>(static_cast<int>(NextTeamId(0, first)), teamBib);
   if (team > 0) number = team;
   if (number > kMaxTeamNumber) {
@@ -283,7 +301,9 @@ int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bi
   auto detach = [&](int index) {
     SetTeamNumber(CompetitorAt(index), FreeTeamNumber());
   };
-  for (int i = 0; i < Count(); ++i) {
+  // The team's own records: where another relay team carries the same number (two desks
+  // each numbered a team), that team's records are none of this one's to place or detach.
+  for (int16_t i : OwnTeamRecords(competitor)) {
     Competitor& c = CompetitorAt(i);
     if (TeamNumber(c) != team) continue;
     if (c.leg != 0) {

@@ -25,6 +25,15 @@ uint32_t NextTeamId(uint32_t start, int count);
 // short; else the first leg not handled (legs + 1 for a whole team).
 int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib);
 
+// The bib AddRelayTeam gives a new team of relay class `cls` asked to wear `bib`: in a
+// drawn class the late entry's bib the draw leaves free; else `bib` (below 1 the record
+// count + 1) unless a competitor holds it in the class (in any class for a class of one
+// leg), then the highest of that scope + 1.
+int RelayTeamBib(int cls, int bib);
+// Who holds `bib` where a new team of class `cls` needs it free (as RelayTeamBib); -1
+// none.
+int RelayTeamBibHolder(int cls, int bib);
+
 // A new team of legs + 1 records in relay class `cls`; `team` <= 0 chooses the number.
 // Returns the team record's index; -1 a full table ("Lisäysvirhe"); -4 a team number
 // above kMaxTeamNumber (nothing is created).
@@ -44,9 +53,10 @@ int FillAlternatingLegs(int legs, std::span<int16_t> members, int runners,
                         const OperatorNotice& notice = {});
 int CopyAlternatingLegs(int legs, std::span<int16_t> members, int runners);
 
-// Rebuilds the team list of the record's team from the records: a surplus record gets a
-// team number of its own, a missing leg a new record ("U", `bib`, `club`). Returns the
-// leg count used, 0 when the record has no team number.
+// Rebuilds the team list of the record's team from its own records (OwnTeamRecords: not
+// those of another team carrying the same number): a surplus record gets a team number
+// of its own, a missing leg a new record ("U", `bib`, `club`). Returns the leg count
+// used, 0 when the record has no team number.
 int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bib,
                     std::string_view club);
 

@@ -52,6 +52,12 @@ int ClassHighestBib(int cls) {
   return highest;
 }
 
+// The Nro proposed: `bib` (the class's first number, or its highest + 1 after a team),
+// as the class gives it, so that a number left as proposed is given as shown.
+void ProposeBib(Hwnd dialog, int cls, int bib) {
+  SetDlgItemInt(dialog, kTeamNumber, RelayTeamBib(cls, std::max(1, bib)));
+}
+
 void ShowLastTeam(Hwnd dialog) {
   const int team = RelayTeams().lastTeam;
   if (!IsRecord(team)) {
@@ -66,17 +72,60 @@ void ShowLastTeam(Hwnd dialog) {
   SetDlgItemInt(dialog, kTeamLastBib, c.bib);
 }
 
+// A Nro the class does not give (held in the class, or the class is drawn and gives a
+// late team a number of its own) is never swapped for another unseen: the operator is
+// asked whether the team takes the number the class gives, as the registration desk asks
+// about a held bib; No registers nothing.
+bool AskToGiveAnotherBib(Hwnd dialog, int cls, int typed, int given) {
+  const int holder = RelayTeamBibHolder(cls, typed);
+  char text[240];
+  const char* caption = "Sama numero sarjassa";
+  if (holder >= 0) {
+    const Competitor& other = CompetitorAt(holder);
+    const std::string code = TrimmedField(ClassAt(other.classIndex).code.data(), 6);
+    snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s\nAnnetaanko numero %d?", typed, code.c_str(),
+             TrimmedField(other.name.data(), 32).c_str(), given);
+  } else {
+    caption = "Arvottu sarja";
+    snprintf(text, sizeof text, "Sarja %s on arvottu: numeroa %d ei anneta\nAnnetaanko numero %d?",
+             TrimmedField(ClassAt(cls).code.data(), 6).c_str(), typed, given);
+  }
+  return MessageBox(dialog, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// The bib the new team is to wear, agreed with the operator; 0 when he answered No. The
+// class is asked again after each answer: blocks applied while the question was open may
+// have taken the number just offered.
+int AgreedTeamBib(Hwnd dialog, int cls, int typed) {
+  int agreed = typed;
+  for (int given = RelayTeamBib(cls, typed); given != agreed; given = RelayTeamBib(cls, typed)) {
+    if (!AskToGiveAnotherBib(dialog, cls, typed, given)) return 0;
+    agreed = given;
+  }
+  return agreed;
+}
+
 void Register(Hwnd dialog) {
   RelayTeamsState& s = RelayTeams();
   const int cls = SelectedClass(dialog);
-  if (cls < 1) return;
+  if (cls < 1) {
+    MessageBox(dialog, "Valitse sarja", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+    SetFocus(GetDlgItem(dialog, kTeamClassCombo));
+    return;
+  }
   s.cls = static_cast<int16_t>(cls);
   const int bib = std::max(1, GetDlgItemInt(dialog, kTeamNumber));
+  if (AgreedTeamBib(dialog, cls, bib) == 0) {
+    SetFocus(GetDlgItem(dialog, kTeamNumber));
+    EditSetSel(GetDlgItem(dialog, kTeamNumber), 0, -1);
+    return;
+  }
   const std::string club = GetDlgItemText(dialog, kTeamClub).substr(0, 36);
   const std::string name = GetDlgItemText(dialog, kTeamName).substr(0, 32);
   const int team = AddRelayTeam(cls, bib, club, name, 0, NoticeBox(dialog));
   if (team < 0) {
-    MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+    // A number above what the team word holds was told by AddRelayTeam itself.
+    if (team != -4) MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
     s.lastTeam = -1;
     ShowLastTeam(dialog);
     return;
@@ -88,13 +137,13 @@ void Register(Hwnd dialog) {
     bibs.push_back(CompetitorAt(team + k).bib);
     classes.push_back(CompetitorAt(team + k).classIndex);
   }
-  if (!ConfirmBibClash(dialog, FindBibClash(bibs, classes, TeamNumber(CompetitorAt(team))))) {
+  if (!ConfirmBibClash(dialog, FindBibClash(bibs, classes, team))) {
     DeleteRelayTeam(team, true);
     SetFocus(GetDlgItem(dialog, kTeamNumber));
     return;
   }
   LastTeamStore().Select(team);
-  SetDlgItemInt(dialog, kTeamNumber, ClassHighestBib(cls) + 1);
+  ProposeBib(dialog, cls, ClassHighestBib(cls) + 1);
   if (MainWindow()) PostMessage(MainWindow(), WM_COMMAND, CmdShowClassStatus, team);
   ShowLastTeam(dialog);
   SetFocus(GetDlgItem(dialog, kTeamClub));
@@ -159,7 +208,10 @@ void Init(Hwnd dialog) {
   FillClassCombo(combo, cls, kClassFilter);
   const int shown = GetComboSelection(combo);
   s.cls = static_cast<int16_t>(shown > 0 ? shown : cls);
-  SetDlgItemInt(dialog, kTeamNumber, s.cls <= Event().ClassCount() ? ClassAt(s.cls).firstNumber : 1);
+  if (s.cls >= 1 && s.cls <= Event().ClassCount())
+    ProposeBib(dialog, s.cls, ClassAt(s.cls).firstNumber);
+  else
+    SetDlgItemInt(dialog, kTeamNumber, 1);
   EnableDlgItem(dialog, kTeamSend, EventOutputMask() != 0);
   ShowLastTeam(dialog);
 }

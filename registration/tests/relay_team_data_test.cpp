@@ -219,5 +219,34 @@ TEST_F(RelayTeamDataTest, ATeamMovedToAnotherRelayClassTakesItsLegs) {
   EXPECT_EQ(Sent('X'), 4) << "the team record and its three legs";
 }
 
+// "&Uusi nro" with a bib another team of the class wears asks first, as the desk asks
+// about a held bib; No leaves the team and its legs as they were and shows its own bib.
+TEST_F(RelayTeamDataTest, ANewTeamBibAnotherTeamHoldsIsAskedAbout) {
+  const int second = AddRelayTeam(relay, 102, "Kalevan Kisa", "Kaleva 1", 0);
+  ASSERT_GE(second, 0);
+  TakeAllAsKnown();
+  const struct {
+    int answer;
+    std::vector<int> bibs;  // the team and its legs afterwards
+  } cases[] = {
+      {IDNO, {101, 201, 301, 401}},
+      {IDYES, {102, 202, 302, 402}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.answer == IDYES ? "Yes" : "No");
+    Run([&](Hwnd d) {
+      Type(d, kDataTeamBib, "102");
+      ScriptMessageBox("Numero 102 on jo sarjassa VIESTI: Kaleva 1\nAnnetaanko numero silti?", "Sama numero sarjassa",
+                       k.answer);
+      Click(d, kDataNewBib);
+      if (k.answer == IDNO) EXPECT_EQ(GetDlgItemInt(d, kDataTeamBib), 101);
+    });
+    std::vector<int> bibs;
+    for (int leg = 0; leg <= 3; ++leg) bibs.push_back(CompetitorAt(Leg(leg)).bib);
+    EXPECT_EQ(bibs, k.bibs);
+    EXPECT_EQ(CompetitorAt(second).bib, 102) << "the other team keeps its bib";
+  }
+}
+
 }  // namespace
 }  // namespace tikora

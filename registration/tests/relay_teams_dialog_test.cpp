@@ -107,6 +107,102 @@ TEST_F(RelayTeamsDialogTest, ABibAnotherClassHoldsIsAskedAbout) {
   EXPECT_EQ(CompetitorAt(niemi).bib, 101);
 }
 
+// A Nro that the class does not give, held in it or typed into a drawn class, is never
+// swapped unseen for the number the class gives: the operator is asked before the team is
+// made, and No makes none and leaves him on the Nro. What the window proposes itself is a
+// number the class gives. The class is asked again after each
+// answer: another workstation may take the number offered while the question is open.
+TEST_F(RelayTeamsDialogTest, ANroTheClassDoesNotGiveIsAskedAboutBeforeTheTeamIsMade) {
+  struct Box {
+    std::string text;
+    const char* caption;
+    int answer;
+    bool teamArrivesMeanwhile = false;  // another workstation's team takes the number offered
+  };
+  const std::string held = "Numero 101 on jo sarjassa VIESTI: Vuokatti 1\nAnnetaanko numero ";
+  struct Case {
+    const char* what;
+    bool drawn;
+    const char* typed;
+    std::vector<Box> boxes;
+    std::vector<int> bibsAfter;  // the class's team bibs in table order
+  } cases[] = {
+      {"held, Yes", false, "101", {{held + "102?", "Sama numero sarjassa", IDYES}}, {101, 102}},
+      {"held, Enter takes the number offered", false, "101", {{held + "102?", "Sama numero sarjassa", kAnswerEnter}},
+       {101, 102}},
+      {"held, No", false, "101", {{held + "102?", "Sama numero sarjassa", IDNO}}, {101}},
+      {"the number offered taken meanwhile", false, "101",
+       {{held + "102?", "Sama numero sarjassa", IDYES, true}, {held + "103?", "Sama numero sarjassa", IDYES}},
+       {101, 102, 103}},
+      {"a drawn class", true, "150",
+       {{"Sarja VIESTI on arvottu: numeroa 150 ei anneta\nAnnetaanko numero 100?", "Arvottu sarja", IDYES}},
+       {101, 100}},
+      {"a free number", false, "120", {}, {101, 120}},
+      {"a number the team word cannot hold is told once", false, "9000",
+       {{"Joukkueen numero 9000 on suurempi kuin 8191", "Virhe", IDOK}}, {101}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (&k != &cases[0]) {
+      TearDown();
+      SetUp();
+    }
+    ASSERT_EQ(AddRelayTeam(relay, 101, "Vuokatti Ski", "Vuokatti 1", 0), 0);
+    if (k.drawn) ClassAt(relay).flags[0] |= kClassDrawn;
+    const size_t shownBefore = ShownMessageBoxes().size();
+    Run({[&](Hwnd d) {
+      // The class's first number is held: what is proposed is the number the class gives.
+      EXPECT_EQ(GetDlgItemInt(d, kTeamNumber), k.drawn ? 100 : 102) << "proposed as the class gives it";
+      Type(d, kTeamNumber, k.typed);
+      Type(d, kTeamName, "Vuokatti 2");
+      for (const Box& b : k.boxes)
+        ScriptMessageBox(b.text, b.caption, b.answer, [&b, this] {
+          if (b.teamArrivesMeanwhile) AddRelayTeam(relay, 102, "Muualta", "Muualta 1", 0);
+        });
+      Click(d, kTeamRegister);
+      if (k.bibsAfter.size() == 1 && k.boxes.size() == 1 && k.boxes[0].answer == IDNO) {
+        EXPECT_EQ(GetFocus(), Item(d, kTeamNumber)) << "back on the Nro";
+        EXPECT_EQ(GetDlgItemText(d, kTeamNumber), k.typed);
+        EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "");
+      }
+    }});
+    EXPECT_EQ(ShownMessageBoxes().size() - shownBefore, k.boxes.size());
+    EXPECT_EQ(TeamBibs(relay), k.bibsAfter);
+    for (int leg = 1; leg <= 3; ++leg) EXPECT_EQ(TeamBibs(relay + leg).size(), k.bibsAfter.size()) << leg;
+  }
+}
+
+// A team of a class of one leg takes a bib free in every class: a bib another class
+// holds is asked about alike.
+TEST_F(RelayTeamsDialogTest, AOneLegClassAsksAboutABibAnyClassHolds) {
+  const int single = CreateClass(0, "SPRINT", 0);
+  ClassAt(single).legs = 1;
+  AddCompetitor(2, 7, "Niemi Anna", false);
+  AddCompetitor(1, 40, "Aho Pekka", false);
+  Run({[&](Hwnd d) {
+    Hwnd combo = Item(d, kTeamClassCombo);
+    for (int k = 0; k < ComboGetCount(combo); ++k)
+      if (static_cast<int>(ComboGetItemData(combo, k)) == single) UserSelectItem(combo, k);
+    Type(d, kTeamNumber, "7");
+    Type(d, kTeamName, "Pari");
+    ScriptMessageBox("Numero 7 on jo sarjassa N21: Niemi Anna\nAnnetaanko numero 41?", "Sama numero sarjassa", IDYES);
+    Click(d, kTeamRegister);
+    EXPECT_EQ(GetDlgItemInt(d, kTeamLastBib), 41);
+  }});
+  EXPECT_EQ(TeamBibs(single), (std::vector<int>{41, 141})) << "the team and its leg, kept in the class";
+}
+
+// Ilmoita without a class chosen says so instead of doing nothing.
+TEST_F(RelayTeamsDialogTest, RegisteringWithoutAClassIsTold) {
+  Run({[&](Hwnd d) {
+    ComboSetCurSel(Item(d, kTeamClassCombo), -1);
+    ScriptMessageBox("Valitse sarja", "Lis\xe4tietoa", IDOK);
+    Click(d, kTeamRegister);
+    EXPECT_EQ(GetFocus(), Item(d, kTeamClassCombo));
+  }});
+  EXPECT_EQ(Event().CompetitorCount(), 0);
+}
+
 TEST_F(RelayTeamsDialogTest, ClubSearchAndItsRefusal) {
   licence_files::WriteDb(WorkFilePath("LISENSSI.DAT"), {{100, "M", 1990, "\"Aho Pekka\"", "\"Vuokatti Ski\"", ""}});
   Run({[&](Hwnd d) {

@@ -185,6 +185,43 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamIsRegisteredWithItsLegs) {
   EXPECT_EQ(withClub, 5);
 }
 
+// Viestijoukkueet: a Nro that a team of the class already wears is not swapped unseen
+// for the class's next number: the window asks first, and Enter (Kyll\xe4, its default)
+// gives the team the number offered.
+TEST_F(RegistrationRealProgramTest, ARelayTeamsNroHeldInTheClassIsAskedAboutFirst) {
+  StartOn([] {
+    const int relay = CreateRelayClass(0, "V1");
+    AddRelayLegClasses(relay);
+    AddRelayTeam(relay, 3, "Lahden Hiihtoseura", "Lahti 1", 0);
+  });
+  if (HasFatalFailure()) return;
+  if (!Menu(XK_i, 8)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
+  XWindow teams = WaitFor("Viestijoukkueet");
+  ASSERT_TRUE(teams);
+  const auto& t = RelayTeamsTemplate();
+  TypeOver(teams, t, kTeamNumber, "3");
+  Settle();
+  TypeInto(teams, t, kTeamName, "Vuokatti 1");
+  Settle();
+  ClickAt(teams, t, kTeamRegister);
+  ASSERT_TRUE(EnterOn("Sama numero sarjassa", "registration_real_viestit_held_nro")) << program_.Output();
+  Settle(25);
+  program_.Screenshot(teams, "registration_real_viestit_held_nro_given");
+  ClickAt(teams, t, kTeamDone);
+  if (XWindow ask = program_.WaitForWindow("Varmistus", 50)) {
+    program_.Focus(ask);
+    program_.Key(XK_n);
+  }
+  ASSERT_TRUE(Gone("Viestijoukkueet", "registration_real_viestit_held_nro_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int team = FindCompetitorNamed("Vuokatti 1");
+  ASSERT_GE(team, 0);
+  EXPECT_EQ(CompetitorAt(team).bib, 4) << "the number offered";
+  EXPECT_EQ(CompetitorAt(FindCompetitorNamed("Lahti 1")).bib, 3);
+}
+
 TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFinnishLetters) {
   std::ifstream in(std::filesystem::path(::tikora::test::SourceRoot()) / "registration/tests/data/clipboard_utf8.txt",
                    std::ios::binary);

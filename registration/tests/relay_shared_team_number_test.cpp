@@ -1,0 +1,226 @@
+// Two relay teams that carry one team number: two desks, unaware of each other, each
+// numbered a new team after the highest number it held, and both teams reached every
+// workstation. Opening, editing, renumbering, rebuilding or checking one of them in the
+// relay windows takes its own legs only and leaves the other team as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/relay_teams.h"
+#include "core/text_utils.h"
+#include "platform/window/headless.h"
+#include "registration/menu_commands.h"
+#include "registration/relay_leg_classes.h"
+#include "registration/relay_team_data_dialog.h"
+#include "registration/relay_team_records.h"
+#include "registration/relay_teams_dialog.h"
+#include "registration/tests/sheet_fixture.h"
+
+namespace tikora {
+namespace {
+
+using namespace platform;
+
+// Where Kaleva, the second team of number 10, stands beside Imatra (VIESTI, bib 5).
+enum class Layout {
+  kOneClass,    // VIESTI too, under the clash bib -5 with its legs under -105, -205, -305
+  kTwoClasses,  // V2 (leg number last), bib 10, legs 101, 102, 103
+};
+
+class RelaySharedTeamNumberTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    RelayTeams().Reset();
+    RelayTeamData().Reset();
+    relay = CreateClass(0, "VIESTI", 0);
+    ClassAt(relay).legs = 3;
+    ASSERT_EQ(AddRelayLegClasses(relay), 4);
+    other = CreateClass(0, "V2", 0);
+    ClassAt(other).legs = 3;
+    ClassAt(other).flags[0] = kClassLegPrintedLast;
+    ASSERT_EQ(AddRelayLegClasses(other), 4);
+    ClassSelection().currentClass = relay;
+  }
+
+  // A team of number `number`, its legs "<name>-k" with the bibs of the class's rule from
+  // `bib` (minus theirs under a clash bib).
+  void AddTeam(int cls, const std::string& name, int bib, int number) {
+    const int team = AddRelayTeam(cls, std::abs(bib), "Seura", name, number);
+    ASSERT_GE(team, 0);
+    const int sign = bib < 0 ? -1 : 1;
+    for (int leg = 0; leg <= 3; ++leg) {
+      Competitor& c = CompetitorAt(team + leg);
+      ASSERT_EQ(c.leg, leg);
+      c.bib = static_cast<int16_t>(leg == 0 ? bib : sign * LegBib(cls, std::abs(bib), leg, 3));
+      if (leg > 0) FillField(c.name.data(), 32, name + "-" + std::to_string(leg));
+    }
+  }
+  void Build(Layout layout) {
+    AddTeam(relay, "Imatra", 5, 10);
+    if (layout == Layout::kOneClass)
+      AddTeam(relay, "Kaleva", -5, 10);
+    else
+      AddTeam(other, "Kaleva", 10, 10);
+    AddTeam(relay, "Kuopio", 9, 9);
+    TakeAllAsKnown();
+  }
+
+  std::string Name(int record) { return TrimmedField(CompetitorAt(record).name.data(), 32); }
+  int Named(const std::string& name) {
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (Name(i) == name) return i;
+    return -1;
+  }
+  // Each record of the team by name: bib, team number, leg and class.
+  std::string Records(const std::string& team) {
+    std::string s;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const Competitor& c = CompetitorAt(i);
+      if (Name(i).rfind(team, 0) != 0) continue;
+      s += Name(i) + ":" + std::to_string(c.bib) + "/" + std::to_string(TeamNumber(c)) + "/" +
+           std::to_string(c.leg) + "/" + std::to_string(c.classIndex) + " ";
+    }
+    return s;
+  }
+  // The team's list as its check collects it, by names; "-" a missing slo
+  std::vector<std::string> TeamList(const std::string& team) {
+    std::vector<int16_t> members(8, -1);
+    if (CheckRelayTeam(Named(team), members, 3) < 1) return {"not whole"};
+    std::vector<std::string> names;
+    for (int leg = 0; leg <= 3; ++leg) names.push_back(members[leg] >= 0 ? Name(members[leg]) : "-");
+    return names;
+  }
+
+  void RunTeamData(const std::function<void(Hwnd)>& step) {
+    ScriptDialog("JOUKKUETIEDOT", step);
+    ScriptDialog("JOUKKUETIEDOT", [this](Hwnd d) { Click(d, kDataDone); });
+    EXPECT_EQ(RegistrationCommand(owner, kCmdRelayTeamData, 0, 0), 0);
+  }
+  void RunRelayTeams(const std::function<void(Hwnd)>& step) {
+    ScriptDialog("VIESTIT", step);
+    ScriptDialog("VIESTIT", [this](Hwnd d) { Click(d, kTeamDone); });
+    EXPECT_EQ(RegistrationCommand(owner, kCmdRelayTeams, 0, 0), 0);
+  }
+  void ShowTeamOf(Hwnd d, const std::string& team) {
+    Hwnd list = Item(d, kDataClassList);
+    for (int row = 0; row < ListBoxGetCount(list); ++row)
+      if (static_cast<int>(ListBoxGetItemData(list, row)) == Named(team)) ASSERT_TRUE(UserSelectItem(list, row));
+  }
+
+  int relay = 0;
+  int other = 0;
+};
+
+TEST_F(RelaySharedTeamNumberTest, EachWindowTakesTheTeamsOwnLegsAndLeavesTheOtherTeam) {
+  const std::vector<std::string> imatra = {"Imatra", "Imatra-1", "Imatra-2", "Imatra-3"};
+  const std::vector<std::string> kaleva = {"Kaleva", "Kaleva-1", "Kaleva-2", "Kaleva-3"};
+  struct Case {
+    const char* what;
+    Layout layout;
+    std::function<void()> act;
+    std::vector<std::string> imatraAfter;  // Imatra's list
+    const char* kalevaAfter;               // Kaleva's records; empty: as they were
+    std::function<void()> check;
+    std::vector<std::string> kalevaList;  // empty: Kaleva's as it was
+  } cases[] = {
+      {"Jasenet rebuilds Imatra, a leg short, from its own records", Layout::kOneClass,
+       [&] {
+         ASSERT_GE(DeleteCompetitor(Named("Imatra-2"), true), 0);
+         RunTeamData([&](Hwnd d) {
+           ScriptMessageBox("Joukkueen koko 2 poikkeaa sarjassa ilmoitetusta 3", "Osuusvirhe !", IDOK);
+           ScriptMessageBox("Joukkueen kokoonpano virheit\xe4.. nappi J\xe4senet perustaa", "Virhe", IDOK);
+           ShowTeamOf(d, "Imatra");
+           Click(d, kDataMembers);
+           EXPECT_EQ(GetDlgItemText(d, kDataTeamName), "Imatra");
+           EXPECT_EQ(ListBoxGetCount(Item(d, kDataLegList)), 3);
+         });
+       },
+       {"Imatra", "Imatra-1", "U", "Imatra-3"}, "",
+       [&] {
+         EXPECT_EQ(CompetitorAt(Named("U")).bib, 205) << "the new leg takes its bib from Imatra's";
+       }},
+      {"Uusi nro refuses Kaleva the bib of Imatra, the other team of its number", Layout::kOneClass,
+       [&] {
+         RunTeamData([&](Hwnd d) {
+           ShowTeamOf(d, "Kaleva");
+           EXPECT_EQ(GetDlgItemText(d, kDataTeamName), "Kaleva");
+           Type(d, kDataTeamBib, "5");
+           ScriptMessageBox("Numero 5 on jo joukkueella Imatra, jolla on sama joukkuetunniste 10", "Numerovirhe !",
+                            IDOK);
+           Click(d, kDataNewBib);
+           EXPECT_EQ(GetDlgItemInt(d, kDataTeamBib), -5) << "the bib Kaleva keeps";
+           // A bib free in the class renumbers Kaleva's own legs.
+           Type(d, kDataTeamBib, "7");
+           Click(d, kDataNewBib);
+         });
+       },
+       imatra, "Kaleva:7/10/0/3 Kaleva-1:107/10/1/4 Kaleva-2:207/10/2/5 Kaleva-3:307/10/3/6 ", {}},
+      {"a leg bib typed for Kaleva that follows neither team's is refused", Layout::kOneClass,
+       [&] {
+         RunTeamData([&](Hwnd d) {
+           ShowTeamOf(d, "Kaleva");
+           ASSERT_TRUE(UserSelectItem(Item(d, kDataLegList), 0));
+           EXPECT_EQ(GetDlgItemText(d, kDataLegName), "Kaleva-1");
+           Type(d, kDataLegBib, "999");
+           Type(d, kDataLegName, "Kaleva Uusi");
+           ScriptMessageBox("Osuuden numero 999 ei seuraa joukkueen numeroa -5, ja joukkuetunniste 10 on toisellakin "
+                            "joukkueella",
+                            "Numerovirhe !", IDOK);
+           Click(d, kDataSaveLeg);
+           ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
+         });
+       },
+       imatra, "Kaleva:-5/10/0/3 Kaleva Uusi:-105/10/1/4 Kaleva-2:-205/10/2/5 Kaleva-3:-305/10/3/6 ", {},
+       {"Kaleva", "Kaleva Uusi", "Kaleva-2", "Kaleva-3"}},
+      {"a team registered in VIESTIT runs its legs in the leg classes of Imatra, not of Kaleva", Layout::kTwoClasses,
+       [&] {
+         RunRelayTeams([&](Hwnd d) {
+           Type(d, kTeamNumber, "20");
+           Type(d, kTeamName, "Uusi");
+           Click(d, kTeamRegister);
+         });
+       },
+       imatra, "",
+       [&] {
+         std::vector<int16_t> members(8, -1);
+         ASSERT_GE(CheckRelayTeam(Named("Uusi"), members, 3), 1);
+         for (int leg = 1; leg <= 3; ++leg) EXPECT_EQ(CompetitorAt(members[leg]).classIndex, relay + leg) << leg;
+       }},
+      {"a new team's leg bib that Kaleva's leg wears in another class is asked about", Layout::kTwoClasses,
+       [&] {
+         const int before = Event().CompetitorCount();
+         RunRelayTeams([&](Hwnd d) {
+           Type(d, kTeamNumber, "1");
+           Type(d, kTeamName, "Uusi");
+           ScriptMessageBox("Numero 101 on jo sarjassa V21: Kaleva-1\nAnnetaanko numero silti?",
+                            "Sama numero toisessa sarjassa", IDNO);
+           Click(d, kTeamRegister);
+         });
+         EXPECT_EQ(Event().CompetitorCount(), before) << "No: no team";
+       },
+       imatra, "", {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (&k != &cases[0]) {
+      TearDown();
+      SetUp();
+    }
+    Build(k.layout);
+    const std::string kalevaBefore = Records("Kaleva");
+    k.act();
+    EXPECT_EQ(TeamList("Imatra"), k.imatraAfter);
+    EXPECT_EQ(Records("Kaleva"), *k.kalevaAfter ? k.kalevaAfter : kalevaBefore);
+    EXPECT_EQ(TeamList("Kaleva"), k.kalevaList.empty() ? kaleva : k.kalevaList);
+    EXPECT_EQ(TeamList("Kuopio"), (std::vector<std::string>{"Kuopio", "Kuopio-1", "Kuopio-2", "Kuopio-3"}));
+    if (k.check) k.check();
+  }
+}
+
+}  // namespace
+}  // namespace tikora
