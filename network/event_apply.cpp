@@ -23,6 +23,7 @@
 #include "core/xml_records.h"
 #include "results/moose_scoring.h"
 #include "services/history_window.h"
+#include "services/shell_hooks.h"
 #include "services/status_bar.h"
 #include "services/time_assign.h"
 #include "network/change_order.h"
@@ -598,8 +599,12 @@ int32_t ApplyRecord(std::string_view input, int* keys) {
       // answer, and every later block of its sender, until it is closed).
       const std::string_view bibText = From(r, 7);
       int rows = 0;
+      bool classRows = false;  // a member of a class deleted whole had a time row
       std::string who;
-      if (bibText.find('*') == std::string_view::npos) {
+      if (bibText.find('*') != std::string_view::npos) {
+        for (int i = 0; i < Event().CompetitorCount() && !classRows; ++i)
+          classRows = CompetitorAt(i).classIndex == cls && CountHeldTimes(i) > 0;
+      } else {
         const int leg = LegOfMark(r);
         const int bib = IntegerAt(r.substr(0, 11), 7);
         const int index = leg > 0 ? FindCompetitorByClassBibLeg(cls, bib, leg) : FindCompetitorByClassBib(cls, bib);
@@ -623,6 +628,10 @@ int32_t ApplyRecord(std::string_view input, int* keys) {
                   (who + " (" + WithSource(r) + ")").c_str());
         PostStatusText(who + " poistettu toisessa ty\xf6" "asemassa, aikarivi j\xe4i ilman kilpailijaa (ks. loki)", 4);
       }
+      // The time list shows each row's competitor: a row he left is shown without him
+      // now, not when something else happens to paint the list.
+      if (deleted >= 0 && (rows > 0 || classRows))
+        if (const platform::Hwnd main = Network().mainWindow) RefreshTimeView(main);
       // A competitor open on its sheet here is deleted once the sheet is closed: the
       // deletion is kept aside until then, as a record that does not fit yet.
       if (deleted == -2) TellUnapplied(r, "Poistettava kilpailija on muokattavana:");

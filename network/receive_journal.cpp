@@ -13,7 +13,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/class_table.h"
 #include "core/competition_file.h"
+#include "core/competitor_table.h"
+#include "core/event_data.h"
+#include "core/record_codec.h"
 #include "core/service_hooks.h"
 #include "core/log.h"
 #include "network/event_apply.h"
@@ -896,6 +900,64 @@ int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding
 
 std::string StandingStampsPath(std::string_view competitionPath) { return CompanionFilePath(competitionPath, ".VOI"); }
 
+namespace {
+
+// The line after the tag that ties the file to the competition file saved with it: a
+// hash of the class and competitor records as that save wrote them, and their length.
+// The header is left out (its count and the code an open fills in): the stamps are of
+// the records. A file without the line (an older program's) is read as before; an older
+// program passes over the line, as it does any it does not know.
+constexpr std::string_view kSavedRecordsWord = "tiedosto ";
+
+struct RecordsHash {
+  uint64_t hash = 1469598103934665603ull;
+  uint64_t length = 0;
+  void Add(const uint8_t* bytes, size_t size) {
+    for (size_t k = 0; k < size; ++k) hash = (hash ^ bytes[k]) * 1099511628211ull;
+    length += size;
+  }
+  std::string Line() const {
+    char text[64];
+    snprintf(text, sizeof text, "%.*s%016llx %llu", static_cast<int>(kSavedRecordsWord.size()),
+             kSavedRecordsWord.data(), static_cast<unsigned long long>(hash), static_cast<unsigned long long>(length));
+    return text;
+  }
+};
+
+// The records as the save writes them from the tables: the classes after the header,
+// then each competitor of a class that is there.
+std::string SavedRecordsLine() {
+  RecordsHash h;
+  const int classes = Event().ClassCount();
+  uint8_t bytes[kCompetitorSize > kClassRecordSize ? kCompetitorSize : kClassRecordSize];
+  for (int cls = 1; cls <= classes; ++cls) {
+    EncodeClassRecord(ClassAt(cls), bytes);
+    h.Add(bytes, kClassRecordSize);
+  }
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex < 1 || c.classIndex > classes) continue;
+    EncodeCompetitor(c, bytes);
+    h.Add(bytes, kCompetitorSize);
+  }
+  return h.Line();
+}
+
+// The same of the competition file as it lies on the disk; empty for a file of another
+// version, or none.
+std::string FileRecordsLine(std::string_view competitionPath) {
+  std::string file;
+  const size_t header = static_cast<size_t>(kVersionTagSize + kClassRecordSize);
+  if (!platform::ReadWholeFile(std::string(competitionPath), &file) || file.size() < header ||
+      file.compare(0, kVersionTagSize, kCompetitionFileTag, kVersionTagSize) != 0)
+    return {};
+  RecordsHash h;
+  h.Add(reinterpret_cast<const uint8_t*>(file.data()) + header, file.size() - header);
+  return h.Line();
+}
+
+}  // namespace
+
 CompanionReport ReadStandingStamps(std::string_view competitionPath) {
   CompanionReport report;
   // Whatever stood in the competition before: only this file's stamps stand now.
@@ -906,13 +968,32 @@ CompanionReport ReadStandingStamps(std::string_view competitionPath) {
     j.stampsReadFor.clear();
   }
   std::string data;
-  if (!platform::ReadWholeFile(StandingStampsPath(competitionPath), &data)) return report;
+  const std::string path = StandingStampsPath(competitionPath);
+  if (!platform::ReadWholeFile(path, &data)) return report;
   if (data.compare(0, kStandingStampsTag.size(), kStandingStampsTag) != 0) {
     report.unusable = true;
     report.firstRefused = 1;
     return report;
   }
-  LoadChangeOrderLines(std::string_view(data).substr(kStandingStampsTag.size()));
+  std::string_view lines = std::string_view(data).substr(kStandingStampsTag.size());
+  if (lines.substr(0, kSavedRecordsWord.size()) == kSavedRecordsWord) {
+    const size_t end = std::min(lines.find('\n'), lines.size());
+    const std::string_view check = lines.substr(0, end);
+    lines = lines.substr(std::min(end + 1, lines.size()));
+    if (check != FileRecordsLine(competitionPath)) {
+      // Written with another competition file (one copied over this one, or left beside a
+      // new one): its stamps and deletion marks would decide changes of other records.
+      // None stand, as in a file carried without them; nor does the journal's copy of
+      // that save's, written with them. Its lines are told refused, as a companion's are.
+      report.refused = std::max<int>(1, static_cast<int>(std::count(lines.begin(), lines.end(), '\n')));
+      report.firstRefused = 2;
+      AppendLog("Voimassa olevat leimat ovat toisen kilpailutiedoston, niit\xe4 ei k\xe4ytet\xe4:", path.c_str());
+      std::lock_guard<std::mutex> guard(j.lock);
+      j.stampsReadFor = std::string(competitionPath);
+      return report;
+    }
+  }
+  LoadChangeOrderLines(lines);
   std::lock_guard<std::mutex> guard(j.lock);
   j.stampsReadFor = std::string(competitionPath);
   return report;
@@ -967,7 +1048,7 @@ int WriteStandingStamps(std::string_view competitionPath) {
     return 0;
   }
   std::string error;
-  if (!platform::WriteFileAtomic(path, std::string(kStandingStampsTag) + lines, &error)) {
+  if (!platform::WriteFileAtomic(path, std::string(kStandingStampsTag) + SavedRecordsLine() + "\n" + lines, &error)) {
     AppendLog("Voimassa olevien leimojen kirjoitus ep\xe4onnistui:", (path + " " + error).c_str());
     // An older file would stand for these at the next open: without it the journal's
     // copy of the save's stamps does.

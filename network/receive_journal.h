@@ -145,8 +145,13 @@ int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding
 // The stamps that stand, in a file beside the competition file, written with it at every
 // save (the competition file, Save As, the interim save, the rescue) and read with it at
 // every open, so that a file carried elsewhere or a rescue decides as its workstation did.
-// Text: the tag line, then the lines of ChangeOrderLines(). Read, it takes the place of
-// the journal's lines of a save (JournalCompetitionOpened reads only those made since).
+// Text: the tag line, a line checking the records of the competition file saved with it,
+// then the lines of ChangeOrderLines(). Read, it takes the place of the journal's lines
+// of a save (JournalCompetitionOpened reads only those made since). Beside a competition
+// file whose records the check does not match (another competition's, or another save's)
+// none of it stands, nor the journal's lines of that save: its lines are reported refused
+// and the competition opens knowing no stamps. A file without the check (an older
+// program's) is read as before.
 // Written for a copy saved elsewhere while the journal goes on (the interim save, the
 // emergency save), it marks the journal there and leaves beside the copy a journal file
 // that names the journal and the mark: the copy opened (a rescue) reads that journal and

@@ -688,6 +688,77 @@ TEST_F(DurabilityTest, TheStampsThatStandGoWithTheFileWhereverItGoes) {
   EXPECT_EQ(finish(), 3600300);
 }
 
+// The stamps beside a competition file are its own save's: read back with it they stand;
+// beside another competition file (one copied over it, or a new one beside an old file
+// of stamps) they are refused, told in the open's box and the log, and the competition
+// opens as one without stamps; an older program's file, without the check, is read as
+// before.
+TEST_F(DurabilityTest, TheStampsBesideAnotherCompetitionFileAreRefusedAndTold) {
+  ASSERT_GE(JournalCompetitionOpened(competition_), 0);
+  const auto stamped = [](int time, uint32_t clock, uint32_t run) {
+    ChangeStamp stamp{clock, run, false};
+    stamp.ofKnown = true;  // made on the competitor read from the file
+    return Record(3, time) + StampMark(stamp);
+  };
+  const std::string later = stamped(3700300, 0x7FFF0200, 0xB0B0B0B0);
+  const std::string earlier = stamped(3600300, 0x7FFF0100, 0xC0C0C0C0);
+  const auto finish = [] { return CompetitorAt(FindCompetitorByClassBib(1, 3)).finishTime; };
+  for (std::string body : {later, earlier}) ApplyReceivedInOrder(body);
+  ASSERT_EQ(finish(), 3700300) << "the later change stands";
+  std::filesystem::create_directories(WorkFilePath("muualla"));
+  const std::string carried = WorkFilePath("muualla/kisa.dat");
+  ASSERT_GE(SaveCompetitionFile(carried), 0);
+  std::string stamps;
+  ASSERT_TRUE(platform::ReadWholeFile(StandingStampsPath(carried), &stamps));
+  const size_t check = stamps.find('\n', kStandingStampsTag.size());
+  ASSERT_NE(check, std::string::npos);
+  std::string competition;
+  ASSERT_TRUE(platform::ReadWholeFile(competition_, &competition)) << "the competition before the finish";
+
+  struct Case {
+    const char* what;
+    std::string competitionFile;  // laid as the carried competition file
+    std::string stampsFile;       // laid beside it
+    bool stand;                   // the stamps stand: the earlier change is passed over
+  };
+  std::string saved;
+  ASSERT_TRUE(platform::ReadWholeFile(carried, &saved));
+  const std::string older = stamps.substr(0, kStandingStampsTag.size()) + stamps.substr(check + 1);
+  const Case cases[] = {
+      {"read back with its own file", saved, stamps, true},
+      {"an older program's, without the check", saved, older, true},
+      {"beside an older copy of the competition", competition, stamps, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    ASSERT_TRUE(platform::WriteFileAtomic(carried, c.competitionFile, &error)) << error;
+    ASSERT_TRUE(platform::WriteFileAtomic(StandingStampsPath(carried), c.stampsFile, &error)) << error;
+    // Carried without its journal, to a workstation with nothing of it in memory.
+    std::remove(JournalPath(carried).c_str());
+    ResetJournal();
+    ClearCompetition();
+    std::vector<OperatorMessage> told;
+    std::remove(WorkFilePath("Tikora.log").c_str());
+    ASSERT_GE(OpenCompetitionFile(carried, [&](const OperatorMessage& m) { told.push_back(m); }), 0);
+    JournalCompetitionOpened(carried);
+    std::string again = earlier;
+    ApplyReceivedInOrder(again);
+    if (c.stand) {
+      EXPECT_TRUE(told.empty()) << told.front().text;
+      EXPECT_EQ(finish(), 3700300) << "the stamps read back stand";
+      continue;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].text.find(StandingStampsPath(carried) + ": "), std::string::npos) << told[0].text;
+    EXPECT_NE(told[0].text.find("hyl\xc3\xa4tty"), std::string::npos) << told[0].text;
+    std::string log;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+    EXPECT_NE(log.find("Voimassa olevat leimat ovat toisen kilpailutiedoston"), std::string::npos) << log;
+    EXPECT_EQ(finish(), 3600300) << "nothing stands: the change is taken as in a file without stamps";
+  }
+}
+
 // A peer away long gets up to every change kept for the catch-up in one go, far more
 // than the receiver remembers of one origin's blocks; its outbox then sends the newest
 // of them again. Each is applied once, and one still waiting for its apply is answered

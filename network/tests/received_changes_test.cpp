@@ -14,6 +14,7 @@
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "services/history_window.h"
+#include "services/shell_hooks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menu_commands.h"
 #include "services/time_assign.h"
@@ -237,10 +238,15 @@ TEST_F(ReceivedChangesTest, APeersDeletionOfACompetitorWithATimeRowDeletesHimAnd
   EventApply().deleteCompetitorByBib = DeleteCompetitorByBib;
   std::vector<std::string> told;
   EventApply().tellUnapplied = [&told](const OperatorMessage& m) { told.push_back(m.text); };
+  // The time list's view is brought up to date: the row shows no competitor now.
+  std::vector<platform::Hwnd> refreshed;
+  ShellHooks().refreshTimeView = [&refreshed](platform::Hwnd window) { refreshed.push_back(window); };
   std::string deletion = "DH21   0012";
   Receive(deletion);
   platform::PumpMessages();
+  ShellHooks().Reset();
   UnregisterIndexStore(&row);
+  EXPECT_EQ(refreshed, std::vector<platform::Hwnd>{main_}) << "the time list still showed him on the row";
   EXPECT_LT(FindCompetitorByClassBib(1, 12), 0) << "deleted as at the workstation that deleted him";
   EXPECT_EQ(row.index, -1) << "the row keeps its time without a competitor";
   EXPECT_EQ(EventApply().unapplied, 0) << "nothing kept aside";

@@ -18,6 +18,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "network/tests/screen/desk_steps.h"
 #include "network/tests/screen/network_sheet_program.h"
@@ -52,21 +53,30 @@ void Build() {
   for (int bib = 21; bib <= 23; ++bib) AddCompetitor(h21, bib, "Hiihtaja " + std::to_string(bib), false);
 }
 
-// A row per record of a team, sorted: the team records its team number names (a leg
-// tied to none is "?", to two both, in the order of their names), its leg, bib and
-// class ("tie Kuopio leg=2 bib=209 class=V32"). What the save's own rows cannot show:
-// which team a leg belongs to.
+// A row per record of a team, sorted: the team it belongs to (a leg tied to none is "?",
+// to two both, in the order of their names), its leg, bib and class ("tie Kuopio leg=2
+// bib=209 class=V32"). What the save's own rows cannot show: which team a leg belongs
+// to. A team record is its own; a leg is the team's whose bib its own follows by the
+// class's leg-bib rule, sign and all (team 5: 105, 205; team -5: -105, -205), of the
+// teams that carry its team number: two teams made at once at two desks may share one.
 void AddTies(Rows* rows) {
   Rows ties;
+  const auto nameOf = [](const Competitor& c) { return TrimmedField(c.name.data(), static_cast<int>(c.name.size())); };
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& c = CompetitorAt(i);
     const int team = TeamNumber(c);
     if (team == 0) continue;
     std::vector<std::string> names;
-    for (int j = 0; j < Event().CompetitorCount(); ++j) {
-      const Competitor& t = CompetitorAt(j);
-      if (t.leg == 0 && TeamNumber(t) == team)
-        names.push_back(TrimmedField(t.name.data(), static_cast<int>(t.name.size())));
+    if (c.leg == 0) {
+      names.push_back(nameOf(c));
+    } else {
+      for (int j = 0; j < Event().CompetitorCount(); ++j) {
+        const Competitor& t = CompetitorAt(j);
+        if (t.leg != 0 || TeamNumber(t) != team || (t.bib < 0) != (c.bib < 0)) continue;
+        const int sign = t.bib < 0 ? -1 : 1;
+        if (c.bib == sign * LegBib(t.classIndex, sign * t.bib, c.leg, ClassAt(t.classIndex).legs))
+          names.push_back(nameOf(t));
+      }
     }
     std::sort(names.begin(), names.end());
     std::string owners;
@@ -437,14 +447,12 @@ TEST_F(RelayCrewTest, TwoTeamsGivenOneBibAtTwoDesksAreBothKeptWithTheirLegsEvery
   }
 }
 
-// Disabled: a fault of the program. The two teams registered at once get one team
-// number (each desk takes the next number free in what it holds), and the team number
-// is what ties a leg to its team: at every workstation each leg of either team belongs to
-// both, and deleting one of them (A's relay window, "Poista" on its last team, Kaleva)
-// asks about eight records, Imatra's first (its legs 305, 205, 105, then "Nro 5 Imatra"):
-// the four Kyllä an operator gives for Kaleva delete Imatra, and B and C lose Kaleva's
-// legs besides, which A keeps.
-TEST_F(RelayCrewTest, DISABLED_TwoTeamsGivenOneBibAtTwoDesksKeepEachItsOwnLegsAndGoAlone) {
+// The two teams registered at once get one team number (each desk takes the next
+// number free in what it holds) and keep sharing it: each leg belongs to the team whose
+// bib its own follows, at every workstation, and deleting one of them (A's relay window,
+// "Poista" on its last team, Kaleva) asks about its own four records and takes them alone
+// everywhere.
+TEST_F(RelayCrewTest, TwoTeamsGivenOneBibAtTwoDesksKeepEachItsOwnLegsAndGoAlone) {
   StartThree();
   ASSERT_FALSE(HasFailure());
   const Rows rows = GiveBibFiveToTwoTeamsAtOnce();
