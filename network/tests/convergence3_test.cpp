@@ -845,6 +845,10 @@ constexpr FailedSeed kFailedSeeds[] = {
     // competitor was held alike by all three and the situation was never made.
     {468, Layout::Hub, true},
     {574, Layout::Chain, true},
+    // Twice in five: the deletion against a time row took the bib's wearer, and the one a
+    // draw had put aside under its clash bib rightly stepped up to wear it; the situation
+    // took him for the one deleted. It now takes a bib nobody stands aside from.
+    {913, Layout::Hub, true},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};
