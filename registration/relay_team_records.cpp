@@ -117,9 +117,13 @@ int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
   const int cls = CompetitorAt(members[0]).classIndex;
   if (!IsClassIndex(cls) || ClassAt(cls).legs != legs) return -1;
   const int runners = (ClassAt(cls).flags[1] & kClassPairSprintMask) + 1;
+  // A team under a clash bib (-5) has its legs under minus the bibs of its own bib (-105,
+  // -205): the rule applied to -5 itself would give bibs that follow another team's (95),
+  // or none (-49), and the legs would be taken for the other team of the number.
+  const int sign = teamBib < 0 ? -1 : 1;
   int leg = 1;
   for (; leg <= legs && IsRecord(members[leg]); ++leg) {
-    int bib = LegBib(cls, teamBib, leg, legs);
+    int bib = sign * LegBib(cls, sign * teamBib, leg, legs);
     if (runners > 1 && leg > runners) {
       const int first = members[(leg - 1) % runners + 1];
       if (IsRecord(first)) bib = CompetitorAt(first).bib;

@@ -21,7 +21,8 @@ uint32_t NextTeamId(uint32_t start, int count);
 // LegBib, the bib of a leg from its team's, is with the team lookups (core/relay_teams.h).
 
 // Gives legs 1..legs their bibs from the team bib (alternating legs repeat the bibs of
-// the first runners). -1 when `legs` differs from the class of slot 0 or the list is too
+// the first runners); a team under a clash bib (-5) gives its legs minus the bibs of its
+// own (-105, -205), so they stay its legs beside another team of its number. -1 when `legs` differs from the class of slot 0 or the list is too
 // short; else the first leg not handled (legs + 1 for a whole team).
 int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib);
 

@@ -144,6 +144,23 @@ TEST_F(RelaySharedTeamNumberTest, EachWindowTakesTheTeamsOwnLegsAndLeavesTheOthe
        [&] {
          EXPECT_EQ(CompetitorAt(Named("U")).bib, 205) << "the new leg takes its bib from Imatra's";
        }},
+      {"Jasenet rebuilds Kaleva, under the clash bib and a leg short, under minus its bibs", Layout::kOneClass,
+       [&] {
+         ASSERT_GE(DeleteCompetitor(Named("Kaleva-2"), true), 0);
+         // Kaleva, first in the class by its bib, is shown as the window opens.
+         ScriptMessageBox("Joukkueen koko 2 poikkeaa sarjassa ilmoitetusta 3", "Osuusvirhe !", IDOK);
+         ScriptMessageBox("Joukkueen kokoonpano virheit\xe4.. nappi J\xe4senet perustaa", "Virhe", IDOK);
+         RunTeamData([&](Hwnd d) {
+           Click(d, kDataMembers);
+           EXPECT_EQ(GetDlgItemText(d, kDataTeamName), "Kaleva");
+           EXPECT_EQ(ListBoxGetCount(Item(d, kDataLegList)), 3);
+         });
+       },
+       imatra, "Kaleva:-5/10/0/3 Kaleva-1:-105/10/1/4 Kaleva-3:-305/10/3/6 ",
+       [&] {
+         EXPECT_EQ(CompetitorAt(Named("U")).bib, -205) << "the new leg takes its bib from Kaleva's";
+       },
+       {"Kaleva", "Kaleva-1", "U", "Kaleva-3"}},
       {"Uusi nro refuses Kaleva the bib of Imatra, the other team of its number", Layout::kOneClass,
        [&] {
          RunTeamData([&](Hwnd d) {

@@ -135,6 +135,66 @@ TEST_F(RelayTeamTest, LegBibsFollowTheClassFlags) {
   }
 }
 
+// A team under a clash bib (-5, two desks gave bib 5 at once) has its legs under minus the
+// bibs of its own bib, whatever the scheme: renumbered from -5 they stay its legs, and
+// where another team carries its number (at +5, its legs 105, 205, ...) each team keeps
+// its own. The legs start unnumbered; each team is renumbered from its own bib.
+TEST_F(RelayTeamTest, RenumberingATeamUnderAClashBibKeepsItsLegsUnderMinusTheirBibs) {
+  struct Case {
+    const char* what;
+    uint8_t flags0;
+    uint8_t alternation;
+    int legs;
+    std::vector<int> bibsOf5;  // the legs of a team at 5; those of a team at -5 are minus these
+    bool twoTeams;             // a team at +5 of the same number beside the one at -5
+  } cases[] = {
+      {"leg number first, alone", 0, 0, 3, {105, 205, 305}, false},
+      {"leg number first, two teams", 0, 0, 3, {105, 205, 305}, true},
+      {"leg number last, alone", kClassLegPrintedLast, 0, 3, {51, 52, 53}, false},
+      {"leg number last, two teams", kClassLegPrintedLast, 0, 3, {51, 52, 53}, true},
+      {"leg number last, 12 legs, two teams", kClassLegPrintedLast, 0, 12,
+       {501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512}, true},
+      {"two runners alternating, alone", kClassLegPrintedLast, 1, 4, {51, 52, 51, 52}, false},
+      {"two runners alternating, two teams", 0, 1, 4, {105, 205, 105, 205}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Fresh(80, 14);
+    const int relay = RelayClass("VIESTI", k.legs, k.flags0, k.alternation);
+    struct Made {
+      int record;
+      int bib;
+    };
+    std::vector<Made> teams;
+    if (k.twoTeams) teams.push_back({AddRelayTeam(relay, 5, "Seura", "Imatra", 10), 5});
+    teams.push_back({AddRelayTeam(relay, 5, "Seura", "Kaleva", k.twoTeams ? 10 : 11), -5});
+    for (const Made& t : teams) {
+      ASSERT_GE(t.record, 0);
+      CompetitorAt(t.record).bib = static_cast<int16_t>(t.bib);
+      for (int leg = 1; leg <= k.legs; ++leg) CompetitorAt(t.record + leg).bib = 0;
+    }
+    for (const Made& t : teams) {
+      std::vector<int16_t> members(static_cast<size_t>(k.legs) + 1, -1);
+      for (int leg = 0; leg <= k.legs; ++leg) members[static_cast<size_t>(leg)] = static_cast<int16_t>(t.record + leg);
+      EXPECT_EQ(RenumberTeamLegs(k.legs, members, t.bib), k.legs + 1);
+    }
+    for (const Made& t : teams) {
+      const int sign = t.bib < 0 ? -1 : 1;
+      std::vector<int> bibs, expected;
+      for (int leg = 1; leg <= k.legs; ++leg) {
+        bibs.push_back(CompetitorAt(t.record + leg).bib);
+        expected.push_back(sign * k.bibsOf5[static_cast<size_t>(leg - 1)]);
+      }
+      EXPECT_EQ(bibs, expected) << "the team at " << t.bib;
+      std::vector<int16_t> own;
+      for (int leg = 0; leg <= k.legs; ++leg) own.push_back(static_cast<int16_t>(t.record + leg));
+      for (int leg = 0; leg <= k.legs; ++leg)
+        EXPECT_EQ(OwnTeamRecords(t.record + leg), own) << "the team at " << t.bib << ", leg " << leg;
+      EXPECT_EQ(Team(t.record, k.legs), own) << "the team at " << t.bib << " is whole, of its own legs";
+    }
+  }
+}
+
 // A relay class made without leg classes keeps its teams' legs in itself; classes made
 // after it later (another class, a sprint's heats) are no legs of it, and a team added
 // then runs its legs where the class's teams run theirs, not in them.
