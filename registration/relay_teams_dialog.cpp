@@ -58,8 +58,19 @@ void ProposeBib(Hwnd dialog, int cls, int bib) {
   SetDlgItemInt(dialog, kTeamNumber, RelayTeamBib(cls, std::max(1, bib)));
 }
 
+// "&Korjaa tietoja" and "&Poista" act on the last team: greyed while there is none, so
+// that a press never goes by without a sign. The focus leaves a button greyed under it.
+void EnableLastTeamButtons(Hwnd dialog, bool enable) {
+  const Hwnd focus = GetFocus();
+  const bool focused = focus == GetDlgItem(dialog, kTeamEdit) || focus == GetDlgItem(dialog, kTeamDelete);
+  EnableDlgItem(dialog, kTeamEdit, enable);
+  EnableDlgItem(dialog, kTeamDelete, enable);
+  if (!enable && focused) SetFocus(GetDlgItem(dialog, kTeamClub));
+}
+
 void ShowLastTeam(Hwnd dialog) {
   const int team = RelayTeams().lastTeam;
+  EnableLastTeamButtons(dialog, IsRecord(team));
   if (!IsRecord(team)) {
     for (int id : {kTeamLastClass, kTeamLastName, kTeamLastBib}) SetDlgItemText(dialog, id, "");
     return;
@@ -164,7 +175,9 @@ void FindClub(Hwnd dialog) {
 
 void EditLastTeam(Hwnd dialog) {
   RelayTeamsState& s = RelayTeams();
-  if (!IsRecord(s.lastTeam)) return;
+  // The team may have gone since it was shown (another workstation deleted it): the
+  // window shows that instead of leaving the press unanswered.
+  if (!IsRecord(s.lastTeam)) return ShowLastTeam(dialog);
   const int former = CompetitorAt(s.lastTeam).classIndex;
   s.cls = static_cast<int16_t>(former);
   EditCompetitor(dialog, s.lastTeam);
@@ -185,7 +198,7 @@ void EditLastTeam(Hwnd dialog) {
 
 void DeleteLastTeam(Hwnd dialog) {
   RelayTeamsState& s = RelayTeams();
-  if (!IsRecord(s.lastTeam)) return;
+  if (!IsRecord(s.lastTeam)) return ShowLastTeam(dialog);
   DeleteRelayTeam(s.lastTeam, false, QuestionBox(dialog), NoticeBox(dialog));
   ShowLastTeam(dialog);
 }

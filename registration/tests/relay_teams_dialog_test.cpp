@@ -60,10 +60,19 @@ TEST_F(RelayTeamsDialogTest, TeamsAreRegisteredOneAfterAnotherWithTheirLegs) {
   Run({[&](Hwnd d) {
     EXPECT_EQ(GetDlgItemInt(d, kTeamNumber), 101) << "the class's first number";
     EXPECT_FALSE(IsWindowEnabled(Item(d, kTeamSend))) << "no output anywhere";
-    Click(d, kTeamEdit);  // nothing registered yet: nothing happens
+    // Nothing registered yet: Korjaa tietoja and Poista are greyed, and neither a click
+    // nor the command itself does anything.
+    for (int id : {kTeamEdit, kTeamDelete}) {
+      EXPECT_FALSE(IsWindowEnabled(Item(d, id))) << id;
+      EXPECT_FALSE(UserClick(Item(d, id))) << id;
+      SendDialogMessage(d, WM_COMMAND, MakeWParam(static_cast<uint32_t>(id), BN_CLICKED), 0);
+    }
+    EXPECT_EQ(Event().CompetitorCount(), 0);
+    EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "");
     Type(d, kTeamClub, "Vuokatti Ski");
     Type(d, kTeamName, "Vuokatti 1");
     Click(d, kTeamRegister);
+    for (int id : {kTeamEdit, kTeamDelete}) EXPECT_TRUE(IsWindowEnabled(Item(d, id))) << id << " with a team";
     EXPECT_EQ(GetDlgItemInt(d, kTeamNumber), 102) << "the next team's proposal";
     EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "Vuokatti 1");
     EXPECT_EQ(GetDlgItemText(d, kTeamLastClass), "VIESTI");
@@ -222,14 +231,47 @@ TEST_F(RelayTeamsDialogTest, TheLastTeamIsDeletedWithEveryLeg) {
          Type(d, kTeamName, "Poistuva");
          Click(d, kTeamRegister);
          for (int k = 0; k < 4; ++k) ScriptMessageBox("", "", IDYES);
+         SetFocus(Item(d, kTeamDelete));
          Click(d, kTeamDelete);
          EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "");
          EXPECT_EQ(Event().CompetitorCount(), 0);
          EXPECT_EQ(RelayTeams().lastTeam, -1);
+         for (int id : {kTeamEdit, kTeamDelete}) EXPECT_FALSE(IsWindowEnabled(Item(d, id))) << id << " greyed again";
+         EXPECT_EQ(GetFocus(), Item(d, kTeamClub)) << "the focus leaves the greyed button";
          Type(d, kTeamName, "J\xe4\xe4v\xe4");
          Click(d, kTeamRegister);
        }});
   EXPECT_EQ(Event().CompetitorCount(), 4);
+  // The last team outlives the window: opened again, the buttons act on it.
+  Run({[&](Hwnd d) {
+    EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "J\xe4\xe4v\xe4");
+    for (int id : {kTeamEdit, kTeamDelete}) EXPECT_TRUE(IsWindowEnabled(Item(d, id))) << id;
+  }});
+}
+
+// The last team deleted elsewhere while the window shows it (another workstation's
+// deletion, applied while the window is open): a press on Korjaa tietoja or Poista finds
+// no team and says so by emptying the group and greying both buttons, instead of nothing.
+TEST_F(RelayTeamsDialogTest, APressOnATeamGoneMeanwhileGreysTheButtons) {
+  for (int pressed : {kTeamEdit, kTeamDelete}) {
+    SCOPED_TRACE(pressed);
+    if (pressed != kTeamEdit) {
+      TearDown();
+      SetUp();
+    }
+    Run({[&](Hwnd d) {
+      Type(d, kTeamName, "Poistunut");
+      Click(d, kTeamRegister);
+      ASSERT_EQ(GetDlgItemText(d, kTeamLastName), "Poistunut");
+      DeleteRelayTeam(RelayTeams().lastTeam, true);
+      ASSERT_EQ(Event().CompetitorCount(), 0);
+      EXPECT_TRUE(IsWindowEnabled(Item(d, pressed))) << "the window has not looked yet";
+      Click(d, pressed);
+      EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "");
+      for (int id : {kTeamEdit, kTeamDelete}) EXPECT_FALSE(IsWindowEnabled(Item(d, id))) << id;
+    }});
+    EXPECT_EQ(Event().CompetitorCount(), 0);
+  }
 }
 
 // Poista asks about each of the team's records; while the first question is open another

@@ -222,6 +222,69 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamsNroHeldInTheClassIsAskedAboutFirs
   EXPECT_EQ(CompetitorAt(FindCompetitorNamed("Lahti 1")).bib, 3);
 }
 
+// The dark pixels (text in black) inside control `id` of the window's picture, its frame
+// left out: a greyed button's caption has none.
+int InkIn(const program::Image& shot, const platform::DialogTemplate& t, int id) {
+  for (const auto& c : t.controls) {
+    if (c.id != id) continue;
+    const platform::Rect r = platform::DialogUnitsToPixels(c.x, c.y, c.cx, c.cy);
+    double sx = 1, sy = 1;
+    RealProgram::DialogScale(&sx, &sy);
+    int ink = 0;
+    for (int y = static_cast<int>(r.top * sy) + 3; y < static_cast<int>(r.bottom * sy) - 3 && y < shot.height; ++y)
+      for (int x = static_cast<int>(r.left * sx) + 3; x < static_cast<int>(r.right * sx) - 3 && x < shot.width; ++x) {
+        const unsigned char* p = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];
+        ink += p[0] < 64 && p[1] < 64 && p[2] < 64;
+      }
+    return ink;
+  }
+  ADD_FAILURE() << t.name << " has no control " << id;
+  return -1;
+}
+
+// Viestijoukkueet before any team is registered: Korjaa tietoja and Poista have no team to
+// act on and are greyed, so a press on one is seen to do nothing; once a team is
+// registered both are there to press.
+TEST_F(RegistrationRealProgramTest, RelayTeamsGreysItsTeamButtonsUntilATeamIsRegistered) {
+  StartOn([] {
+    const int relay = CreateRelayClass(0, "V1");
+    AddRelayLegClasses(relay);
+  });
+  if (HasFatalFailure()) return;
+  if (!Menu(XK_i, 8)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
+  XWindow teams = WaitFor("Viestijoukkueet");
+  ASSERT_TRUE(teams);
+  const auto& t = RelayTeamsTemplate();
+  Settle(25);
+  program_.WaitUntilPainted(teams);
+  const program::Image before = program_.Screenshot(teams, "registration_real_viestit_no_team");
+  EXPECT_GT(InkIn(before, t, kTeamRegister), 0) << "Ilmoita is there to press";
+  EXPECT_EQ(InkIn(before, t, kTeamEdit), 0) << "Korjaa tietoja greyed";
+  EXPECT_EQ(InkIn(before, t, kTeamDelete), 0) << "Poista greyed";
+  // A click on the greyed Korjaa tietoja opens no competitor sheet.
+  ClickAt(teams, t, kTeamEdit);
+  Settle(25);
+  EXPECT_FALSE(program_.WaitForWindow("Kilpailija", 50)) << program_.TitleList();
+
+  TypeInto(teams, t, kTeamName, "Vuokatti 1");
+  Settle();
+  ClickAt(teams, t, kTeamRegister);
+  Settle(25);
+  program_.WaitUntilPainted(teams);
+  const program::Image after = program_.Screenshot(teams, "registration_real_viestit_team_registered");
+  EXPECT_GT(InkIn(after, t, kTeamEdit), 0) << "Korjaa tietoja for the team";
+  EXPECT_GT(InkIn(after, t, kTeamDelete), 0) << "Poista for the team";
+  ClickAt(teams, t, kTeamDone);
+  if (XWindow ask = program_.WaitForWindow("Varmistus", 50)) {
+    program_.Focus(ask);
+    program_.Key(XK_n);
+  }
+  ASSERT_TRUE(Gone("Viestijoukkueet", "registration_real_viestit_team_registered_stays")) << program_.Output();
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  EXPECT_GE(FindCompetitorNamed("Vuokatti 1"), 0);
+}
+
 TEST_F(RegistrationRealProgramTest, RowsOnTheXClipboardAreRegisteredWithTheirFinnishLetters) {
   std::ifstream in(std::filesystem::path(::tikora::test::SourceRoot()) / "registration/tests/data/clipboard_utf8.txt",
                    std::ios::binary);
