@@ -177,7 +177,7 @@ struct ImportRun {
 // The team of a relay record: alternating legs copied and the legs numbered from the
 // team's bib.
 // The members renumbered are noted in the key index.
-void FinishRelayMembers(ImportRun& run, int index) {
+void FinishRelayMembers(ImportRun& run, int index, int lineNo) {
   const Competitor& c = CompetitorAt(index);
   if (ClassAt(c.classIndex).legs == 0 && c.leg == 0) return;
   const int legs = GetTeamLegCount(c.classIndex, index);
@@ -193,7 +193,10 @@ void FinishRelayMembers(ImportRun& run, int index) {
   // A team under a clash bib has its legs under minus the bibs of its own bib, which a
   // renumbering from the clash bib would not give: they would be another team's legs.
   const int teamBib = CompetitorAt(members[0]).bib;
-  if (teamBib >= 0) RenumberTeamLegs(teamLegs, members, teamBib);
+  // The row was refused before a team bib whose legs do not fit could come this far; a
+  // team that had one already keeps its legs' bibs, and the log tells it.
+  if (teamBib >= 0 && RenumberTeamLegs(teamLegs, members, teamBib) == kLegBibsDoNotFit)
+    LogRow(kRejected, lineNo, "osuuksien numerot eiv\xe4t mahdu", std::to_string(teamBib));
   if (run.keys)
     for (int16_t m : members) run.keys->Note(m);
 }
@@ -224,6 +227,42 @@ void FillFromResult(int index) {
   }
 }
 
+// Whether the row, as it would leave its competitor (`index`, -1 for a new one), lets its
+// team's legs be numbered from the team's bib: a team record's own bib, or the bib of
+// each relay team of a leg's team number with the legs its class would have after the
+// row. A team under a clash bib is not renumbered. `teamClass` and `teamBib` receive the
+// team that does not fit.
+bool RowLegBibsFit(const Competitor& staged, int index, int* teamClass, int* teamBib) {
+  Competitor row{};
+  if (index >= 0) {
+    row = CompetitorAt(index);
+  } else {
+    row.classIndex = staged.classIndex;
+    row.bib = staged.bib;
+  }
+  ApplyImportRow(row, staged, 0, false);
+  if (row.classIndex < 1 && staged.classIndex >= 1) row.classIndex = staged.classIndex;
+  auto legsOf = [](int cls) { return cls >= 1 && cls <= Event().ClassCount() ? static_cast<int>(ClassAt(cls).legs) : 0; };
+  if (row.leg == 0) {
+    *teamClass = row.classIndex;
+    *teamBib = row.bib;
+    return legsOf(row.classIndex) == 0 || row.bib < 0 || LegBibsFit(row.classIndex, row.bib);
+  }
+  const int number = TeamNumber(row);
+  if (number == 0) return true;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& t = CompetitorAt(i);
+    if (i == index || t.leg != 0 || TeamNumber(t) != number || legsOf(t.classIndex) == 0 || t.bib < 0) continue;
+    // A new leg beyond the class's legs raises them (ImportRecord), which may change the rule.
+    const int legs = std::max(legsOf(t.classIndex), index < 0 ? static_cast<int>(row.leg) : 0);
+    if (LegBibsFit(t.classIndex, t.bib, legs)) continue;
+    *teamClass = t.classIndex;
+    *teamBib = t.bib;
+    return false;
+  }
+  return true;
+}
+
 void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
   const TransferColumnsData& t = TransferColumns();
   Competitor staged{};
@@ -240,16 +279,29 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
       return;
     }
   }
+  if (index < 0 && staged.classIndex < 1) {
+    run.report.Refuse(lineNo, problem.reason.empty() ? "ei sarjaa" : problem.reason, row);
+    if (platform::MessageBox(run.owner, row, kRejectedCaption, kGoOnByDefault) != platform::IDNO) {
+      LogRow("Katkaistu", lineNo, "", row);
+      run.stop = true;
+    }
+    return;
+  }
+  // A team bib whose legs' bibs would not fit refuses the row before anything is stored:
+  // the legs would be left under bibs of no team.
+  if (int teamClass = 0, teamBib = 0; !RowLegBibsFit(staged, index, &teamClass, &teamBib)) {
+    char reason[96];
+    snprintf(reason, sizeof reason, "joukkueen nro %d: osuuksien numerot eiv\xe4t mahdu (suurin %d)", teamBib,
+             LargestFittingTeamBib(teamClass));
+    run.report.Refuse(lineNo, reason, row);
+    if (platform::MessageBox(run.owner, row, kRejectedCaption, kGoOnByDefault) != platform::IDNO) {
+      LogRow("Katkaistu", lineNo, "", row);
+      run.stop = true;
+    }
+    return;
+  }
   bool added = false;
   if (index < 0) {
-    if (staged.classIndex < 1) {
-      run.report.Refuse(lineNo, problem.reason.empty() ? "ei sarjaa" : problem.reason, row);
-      if (platform::MessageBox(run.owner, row, kRejectedCaption, kGoOnByDefault) != platform::IDNO) {
-        LogRow("Katkaistu", lineNo, "", row);
-        run.stop = true;
-      }
-      return;
-    }
     index = AddCompetitor(staged.classIndex, staged.bib, std::string_view(staged.name.data(), staged.name.size()),
                           false);
     if (index < 0) {
@@ -278,7 +330,7 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
       if (teamClass.legs < staged.leg) teamClass.legs = staged.leg;
     }
   }
-  FinishRelayMembers(run, index);
+  FinishRelayMembers(run, index, lineNo);
   // A record without a bib gets one; a clash bib (negative) is where the workstations
   // put him (a team's legs follow theirs) and stays until the operator moves him.
   if (c.bib == 0) c.bib = static_cast<int16_t>(Event().CompetitorCount());

@@ -320,8 +320,12 @@ int ParseImportFields(Competitor& staged, std::string_view row, std::string* cla
 }
 
 int UpdateCompetitorFromImportRow(int competitor, const Competitor& staged, platform::Hwnd owner) {
+  ApplyImportRow(CompetitorAt(competitor), staged, owner, true);
+  return 1;
+}
+
+void ApplyImportRow(Competitor& c, const Competitor& staged, platform::Hwnd owner, bool tell) {
   const TransferColumnsData& t = TransferColumns();
-  Competitor& c = CompetitorAt(competitor);
   for (int k = 0; k < t.Count(); ++k) {
     const int code = t.codes[static_cast<size_t>(k)];
     switch (code) {
@@ -348,7 +352,7 @@ int UpdateCompetitorFromImportRow(int competitor, const Competitor& staged, plat
       case 'b':
         if (staged.classIndex >= 1 && staged.classIndex <= Event().ClassCount())
           c.classIndex = staged.classIndex;
-        else
+        else if (tell)
           platform::MessageBox(owner, "Ei p\xe4ivitetty sarjatietoa", "Virheellinen sarjan tunnus", platform::MB_OK);
         break;
       case 'c':
@@ -389,11 +393,12 @@ int UpdateCompetitorFromImportRow(int competitor, const Competitor& staged, plat
       case 'r': c.rounds = staged.rounds; break;
       case 't': c.flags = (c.flags & ~kFlagChecked) | (staged.flags & kFlagChecked); break;
       case 'u': c.flags = (c.flags & ~kFlagTrackMask) | (staged.flags & kFlagTrackMask); break;
-      case 'P': case 's': NoImportForm(owner, k, code); break;
+      case 'P': case 's':
+        if (tell) NoImportForm(owner, k, code);
+        break;
       default: break;
     }
   }
-  return 1;
 }
 
 int FindCompetitorByFisCode(std::string_view text, int from) {

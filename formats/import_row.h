@@ -40,6 +40,9 @@ int ParseImportFields(Competitor& staged, std::string_view row, std::string* cla
 
 // Copies the configured columns of the staged record onto the competitor. Returns 1.
 int UpdateCompetitorFromImportRow(int competitor, const Competitor& staged, platform::Hwnd owner = 0);
+// The same onto a record of one's own (the row as it would leave a competitor, looked at
+// before anything is stored); with `tell` false nothing is shown.
+void ApplyImportRow(Competitor& c, const Competitor& staged, platform::Hwnd owner, bool tell);
 
 // The existing competitor the staged record stands for by the key code (12 FIS code,
 // 'a' bib, 'b' class and bib, 'e' licence, 'q' tag); -1 when none or another code.

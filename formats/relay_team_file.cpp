@@ -198,6 +198,19 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
     if (fields.size() > 3 && !fields[3].empty()) teamName += " " + fields[3];
     const int team = AddRelayTeam(cls, 0, club, teamName,
                                   static_cast<int>(NextTeamId(0, Event().CompetitorCount())));
+    if (team == kTeamBibDoesNotFit) {
+      // The bib the class gives the team would give its legs bibs the field cannot hold.
+      const int bib = RelayTeamBib(cls, 0);
+      char reason[96];
+      snprintf(reason, sizeof reason, "joukkueen nro %d: osuuksien numerot eiv\xe4t mahdu (suurin %d)", bib,
+               LargestFittingTeamBib(cls));
+      report.Refuse(lineNo, reason, record);
+      if (platform::MessageBox(owner, record, "Rivi on hyl\xe4tty, katso tikora.log, katkaistaanko k\xe4sittely ?",
+                               platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDNO)
+        continue;
+      AppendLog("Katkaistu", record.c_str());
+      break;
+    }
     if (team < 0) {
       report.Refuse(lineNo, "Ei en\xe4\xe4 tilaa", record);
       platform::MessageBox(owner, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", platform::MB_OK);
@@ -206,7 +219,6 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
     ++report.added;
     if (fields.size() > 5) ClassAt(cls).fee = static_cast<int16_t>(atoi(fields[5].c_str()));
     const int classLegs = ClassAt(cls).legs;
-    const int teamBib = CompetitorAt(team).bib;
     for (int leg = 1; leg <= std::min(legs, classLegs) && team + leg < Event().CompetitorCount(); ++leg) {
       const int runner = team + leg;
       Competitor& c = CompetitorAt(runner);
@@ -219,8 +231,8 @@ int ImportRelayTeamsFile(platform::Hwnd owner, std::string_view path, int listId
                       matches == 0 ? "Ei lis #" : "Etsitty");
         OutputListText(-1, "");
       }
-      c.leg = static_cast<uint8_t>(leg);
-      c.bib = static_cast<int16_t>(LegBib(cls, teamBib, leg, classLegs));
+      // Leg number and bib are the ones AddRelayTeam gave by the class's rule, alternating
+      // legs with their runner's bib.
       ++report.added;
       lastLeg = leg;
     }

@@ -1,6 +1,7 @@
 #include "registration/relay_team_data_dialog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "services/status_bar.h"
 #include "services/window_placement.h"
 #include "network/event_output.h"
+#include "platform/codepage.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "registration/bib_check.h"
@@ -171,7 +173,14 @@ void SaveLeg(Hwnd dialog) {
 
   // 1. Bib.
   const int bib = std::atoi(GetDlgItemText(dialog, kDataLegBib).substr(0, 5).c_str());
-  if (bib != CompetitorAt(leg).bib && IsRecord(runnerLeg)) {
+  // Five digits reach past the bib field: such a bib would be stored as a clash bib.
+  const bool fits = bib >= -INT16_MAX && bib <= INT16_MAX;
+  if (!fits) {
+    char text[96];
+    snprintf(text, sizeof text, "Osuuden numero %d on suurempi kuin %d", bib, INT16_MAX);
+    MessageBox(dialog, text, "Numerovirhe !", MB_OK | MB_ICONSTOP);
+  }
+  if (fits && bib != CompetitorAt(leg).bib && IsRecord(runnerLeg)) {
     Competitor& c = CompetitorAt(runnerLeg);
     const int16_t old = c.bib;
     c.bib = static_cast<int16_t>(bib);
@@ -442,6 +451,13 @@ void NewBib(Hwnd dialog) {
   const int team = ShownTeam(dialog);
   if (Collect(team, members, dialog) < 1) return;
   const int teamRecord = members[0];
+  // A bib whose legs' bibs would not fit is refused before the team's bib is touched.
+  if (!LegBibsFit(CompetitorAt(teamRecord).classIndex, bib)) {
+    MessageBox(dialog, Utf8ToCp1252(LegBibsDoNotFitText(CompetitorAt(teamRecord).classIndex, bib)), "Numerovirhe !",
+               MB_OK | MB_ICONSTOP);
+    SetDlgItemInt(dialog, kDataTeamBib, CompetitorAt(teamRecord).bib);
+    return;
+  }
   if (CompetitorAt(teamRecord).bib != bib && !MayTakeBib(dialog, members, bib)) {
     SetDlgItemInt(dialog, kDataTeamBib, CompetitorAt(teamRecord).bib);
     return;
@@ -480,7 +496,10 @@ void RebuildMembers(Hwnd dialog) {
   const int cls = t.classIndex;
   std::vector<int16_t> members(static_cast<size_t>(std::max(GetMaxLegCount(), Legs(cls))) + 2, -1);
   RepairRelayTeam(team, members, Legs(cls), bib, club);
-  RenumberTeamLegs(Legs(cls), members, bib);
+  // A team whose bib no longer fits its legs (the class's rule changed since) keeps the
+  // legs' bibs as they are, and the operator is told.
+  if (RenumberTeamLegs(Legs(cls), members, bib) == kLegBibsDoNotFit)
+    MessageBox(dialog, Utf8ToCp1252(LegBibsDoNotFitText(cls, bib)), "Numerovirhe !", MB_OK | MB_ICONSTOP);
   Sarjatarkistus();
   EnableDlgItem(dialog, kDataSaveTeam, false);
   FillClass(dialog, cls, members[0] >= 0 ? members[0] : team, false);

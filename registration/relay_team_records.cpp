@@ -1,6 +1,7 @@
 #include "registration/relay_team_records.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,10 +18,13 @@
 #include "network/event_output.h"
 #include "platform/ini.h"
 #include "registration/competitor_copy.h"
+#include "services/class_selection.h"
 #include "registration/relay_leg_classes.h"
 
 namespace tikora {
 namespace {
+
+constexpr int kLargestBib = INT16_MAX;
 
 int Count() { return Event().CompetitorCount(); }
 int ClassCount() { return Event().ClassCount(); }
@@ -112,10 +116,47 @@ uint32_t NextTeamId(uint32_t start, int count) {
   return highest + 1;
 }
 
+bool LegBibsFit(int cls, int teamBib, int legs) {
+  if (!IsClassIndex(cls)) return false;
+  const int magnitude = std::abs(teamBib);
+  if (magnitude > kLargestBib) return false;
+  // Alternating legs repeat the bibs of the first runners: only theirs come from the rule.
+  const int runners = (ClassAt(cls).flags[1] & kClassPairSprintMask) + 1;
+  const int ruled = runners > 1 ? std::min(legs, runners) : legs;
+  for (int leg = 1; leg <= ruled; ++leg)
+    if (std::abs(LegBib(cls, magnitude, leg, legs)) > kLargestBib) return false;
+  return true;
+}
+
+bool LegBibsFit(int cls, int teamBib) { return IsClassIndex(cls) && LegBibsFit(cls, teamBib, ClassAt(cls).legs); }
+
+int LargestFittingTeamBib(int cls) {
+  if (!LegBibsFit(cls, 0)) return 0;
+  // The leg bibs grow with the team bib: the last that fits is found by halving.
+  int fits = 0, fails = kLargestBib + 1;
+  while (fails - fits > 1) {
+    const int mid = fits + (fails - fits) / 2;
+    (LegBibsFit(cls, mid) ? fits : fails) = mid;
+  }
+  return fits;
+}
+
+std::string LegBibsDoNotFitText(int cls, int teamBib) {
+  const std::string code = IsClassIndex(cls) ? AnsiToUtf8(TrimmedField(ClassAt(cls).code.data(), 6)) : std::string();
+  char text[200];
+  snprintf(text, sizeof text,
+           "Joukkueen nro %d ei sovi sarjaan %s: osuuksien numerot menisiv\xC3\xA4t yli %d.\n"
+           "Suurin sopiva joukkueen nro on %d.",
+           teamBib, code.c_str(), kLargestBib, LargestFittingTeamBib(cls));
+  return text;
+}
+
 int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
   if (members.empty() || !IsRecord(members[0]) || legs >= static_cast<int>(members.size())) return -1;
   const int cls = CompetitorAt(members[0]).classIndex;
   if (!IsClassIndex(cls) || ClassAt(cls).legs != legs) return -1;
+  // A bib beyond the field would be stored wrapped round to a clash bib: the leg of no team.
+  if (!LegBibsFit(cls, teamBib, legs)) return kLegBibsDoNotFit;
   const int runners = (ClassAt(cls).flags[1] & kClassPairSprintMask) + 1;
   // A team under a clash bib (-5) has its legs under minus the bibs of its own bib (-105,
   // -205): the rule applied to -5 itself would give bibs that follow another team's (95),
@@ -171,6 +212,10 @@ int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamN
     snprintf(text, sizeof text, "Joukkueen numero %d on suurempi kuin %d", number, kMaxTeamNumber);
     if (notice) notice({text, "Virhe"});
     return -4;
+  }
+  if (!LegBibsFit(cls, teamBib)) {
+    if (notice) notice({LegBibsDoNotFitText(cls, teamBib), "Virhe"});
+    return kTeamBibDoesNotFit;
   }
   // The legs run where the class's teams already run theirs: a class made without leg
   // classes keeps its legs in itself, and the classes that came after it since (another

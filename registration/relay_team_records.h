@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/operator_message.h"
@@ -20,10 +21,30 @@ inline constexpr int kMaxTeamNumber = 8191;
 uint32_t NextTeamId(uint32_t start, int count);
 // LegBib, the bib of a leg from its team's, is with the team lookups (core/relay_teams.h).
 
+// RenumberTeamLegs for a team whose leg bibs would not fit the bib field: nothing written.
+inline constexpr int kLegBibsDoNotFit = -2;
+// AddRelayTeam for a team bib whose leg bibs would not fit: nothing created.
+inline constexpr int kTeamBibDoesNotFit = -5;
+
+// Whether a team of relay class `cls` wearing `teamBib` can have its legs 1..legs
+// numbered by the class's leg-bib rule: the team bib and every leg bib the rule gives
+// (alternating legs repeat the first runners') fit a competitor's 16-bit bib field. A
+// team under a clash bib (-N) fits as N does. Every writer of leg bibs asks this first;
+// a bib that does not fit would be stored wrapped round to a clash bib, the leg then of
+// no team.
+bool LegBibsFit(int cls, int teamBib, int legs);
+bool LegBibsFit(int cls, int teamBib);  // the class's own legs
+// The largest team bib whose legs fit in the class (0 when none does).
+int LargestFittingTeamBib(int cls);
+// What the operator is told of a team bib whose legs do not fit (UTF-8): the bib, the
+// class and the largest team bib that fits there.
+std::string LegBibsDoNotFitText(int cls, int teamBib);
+
 // Gives legs 1..legs their bibs from the team bib (alternating legs repeat the bibs of
 // the first runners); a team under a clash bib (-5) gives its legs minus the bibs of its
 // own (-105, -205), so they stay its legs beside another team of its number. -1 when `legs` differs from the class of slot 0 or the list is too
-// short; else the first leg not handled (legs + 1 for a whole team).
+// short; kLegBibsDoNotFit, nothing written, when the leg bibs would not fit (LegBibsFit);
+// else the first leg not handled (legs + 1 for a whole team).
 int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib);
 
 // The bib AddRelayTeam gives a new team of relay class `cls` asked to wear `bib`: in a
@@ -37,7 +58,8 @@ int RelayTeamBibHolder(int cls, int bib);
 
 // A new team of legs + 1 records in relay class `cls`; `team` <= 0 chooses the number.
 // Returns the team record's index; -1 a full table ("Lisäysvirhe"); -4 a team number
-// above kMaxTeamNumber (nothing is created).
+// above kMaxTeamNumber; kTeamBibDoesNotFit a team bib (as RelayTeamBib gives it) whose
+// leg bibs do not fit (nothing is created; each told to `notice`).
 int AddRelayTeam(int cls, int bib, std::string_view club, std::string_view teamName, int team,
                  const OperatorNotice& notice = {});
 

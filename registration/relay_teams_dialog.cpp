@@ -19,6 +19,7 @@
 #include "network/event_output.h"
 #include "network/peer_tables.h"
 #include "network/xml_transfer.h"
+#include "platform/codepage.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "registration/bib_check.h"
@@ -126,6 +127,13 @@ void Register(Hwnd dialog) {
   }
   s.cls = static_cast<int16_t>(cls);
   const int bib = std::max(1, GetDlgItemInt(dialog, kTeamNumber));
+  // A Nro whose legs' bibs would not fit is refused before anything is asked or made.
+  if (!LegBibsFit(cls, bib)) {
+    MessageBox(dialog, Utf8ToCp1252(LegBibsDoNotFitText(cls, bib)), "Virhe", MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(dialog, kTeamNumber));
+    EditSetSel(GetDlgItem(dialog, kTeamNumber), 0, -1);
+    return;
+  }
   if (AgreedTeamBib(dialog, cls, bib) == 0) {
     SetFocus(GetDlgItem(dialog, kTeamNumber));
     EditSetSel(GetDlgItem(dialog, kTeamNumber), 0, -1);
@@ -135,8 +143,9 @@ void Register(Hwnd dialog) {
   const std::string name = GetDlgItemText(dialog, kTeamName).substr(0, 32);
   const int team = AddRelayTeam(cls, bib, club, name, 0, NoticeBox(dialog));
   if (team < 0) {
-    // A number above what the team word holds was told by AddRelayTeam itself.
-    if (team != -4) MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
+    // A number above what the team word holds, or a bib whose legs' bibs would not fit
+    // (the class gave another than the Nro), was told by AddRelayTeam itself.
+    if (team != -4 && team != kTeamBibDoesNotFit) MessageBox(dialog, "Ei en\xe4\xe4 tilaa", "Lis\xe4tietoa", MB_OK | MB_ICONINFORMATION);
     s.lastTeam = -1;
     ShowLastTeam(dialog);
     return;

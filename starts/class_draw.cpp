@@ -171,13 +171,27 @@ int SeparateClubs(int count, std::span<uint16_t> list) {
   return s.Pass(false);
 }
 
-int DrawRelayTeams(int cls, bool sameBibs) {
-  DrawnOrder order = DrawRandomKeys(cls);
+int DrawRelayTeams(int cls, bool sameBibs, const OperatorNotice& notice) {
   ClassRecord& k = ClassAt(cls);
-  k.latestStart = k.firstStart;
-  int bib = k.firstNumber;
   const int legs = k.legs;
   std::vector<int16_t> members(static_cast<size_t>(std::max(legs, 1)) + 2, -1);
+  // The teams take the bibs from the first number on, one each, whatever the order drawn:
+  // a bib among them whose legs' bibs would not fit refuses the draw before anything of
+  // the class changes (a team left as it was would clash with the bibs given the others).
+  if (!sameBibs) {
+    int teams = 0;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == cls && CompetitorAt(i).leg == 0 && CheckRelayTeam(i, members, legs) >= 1)
+        ++teams;
+    for (int bib = k.firstNumber; bib < k.firstNumber + teams; ++bib) {
+      if (LegBibsFit(cls, bib)) continue;
+      if (notice) notice({LegBibsDoNotFitText(cls, bib) + "\nArvontaa ei tehty.", "Arvonta"});
+      return -1;
+    }
+  }
+  DrawnOrder order = DrawRandomKeys(cls);
+  k.latestStart = k.firstStart;
+  int bib = k.firstNumber;
   for (uint16_t team : order.list) {
     // Leg records of the class are reached through their team.
     if (CompetitorAt(team).leg != 0) continue;
@@ -241,7 +255,7 @@ int32_t DrawClass(int cls, const DrawOptions& options, const OperatorNotice& not
   ClassRecord& k = ClassAt(cls);
   int32_t latest = 0;
   if (k.legs > 0) {
-    DrawRelayTeams(cls, options.sameBibs);
+    if (DrawRelayTeams(cls, options.sameBibs, notice) < 0) return -1;
     latest = ClassAt(cls).latestStart;
   } else {
     DrawnOrder order = DrawRandomKeys(cls);

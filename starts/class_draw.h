@@ -51,8 +51,9 @@ int SeparateClubs(int count, std::span<uint16_t> list);
 
 // Draws a relay class: teams in random order, every team on the class's first start,
 // bibs from the first bib (unless kept) with the legs renumbered. Legs restart with the
-// team. Returns 0.
-int DrawRelayTeams(int cls, bool sameBibs);
+// team. Returns 0; -1, nothing changed and told to `notice`, when a bib to be given
+// would give legs bibs that do not fit (LegBibsFit).
+int DrawRelayTeams(int cls, bool sameBibs, const OperatorNotice& notice = {});
 
 // The class in start order with the last positions of groups a and b swapped, and so on
 // backwards (a steps two of its positions, b one). Returns the number of competitors.

@@ -1,6 +1,8 @@
 #include "starts/start_order_assign.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,38 @@ void AssignOne(int index, int counter, const Plan& plan, Walk walk, bool keepRes
   RecomputeCompetitor(index);
 }
 
+// Every bib the walk is to give, checked before anything changes: the bib field must hold
+// it, and a relay team record's legs renumbered from it must have bibs that fit. With
+// `ordered` the list's order is the numbering's; else (the order is decided on the way)
+// every record is checked against the lowest and highest bib handed out.
+bool PlannedBibsFit(std::span<const uint16_t> list, int count, int firstBib, bool ordered,
+                    const OperatorNotice& notice) {
+  const std::vector<int> planned = PlannedBibs(firstBib, count);
+  if (planned.empty()) return true;
+  const auto [low, high] = std::minmax_element(planned.begin(), planned.end());
+  for (int p = 0; p < count; ++p) {
+    const int index = GetListedCompetitor(list, p, count);
+    if (index < 0) continue;
+    const Competitor& c = CompetitorAt(index);
+    const bool team = c.leg == 0 && ClassAt(c.classIndex).legs > 0;
+    const int candidates[] = {ordered ? planned[static_cast<size_t>(p)] : *low, ordered ? planned[static_cast<size_t>(p)] : *high};
+    for (int bib : candidates) {
+      if (team ? LegBibsFit(c.classIndex, bib) : LegBibsFit(c.classIndex, bib, 0)) continue;
+      std::string text;
+      if (team) {
+        text = LegBibsDoNotFitText(c.classIndex, bib);
+      } else {
+        char line[96];
+        snprintf(line, sizeof line, "Numero %d on suurempi kuin %d.", bib, INT16_MAX);
+        text = line;
+      }
+      if (notice) notice({text + "\nArvontaa ei tehty.", "Arvonta"});
+      return false;
+    }
+  }
+  return true;
+}
+
 void TellResultsNotKept(const std::vector<int>& notKept, const OperatorNotice& notice) {
   if (notKept.empty() || !notice) return;
   std::string text = "Tulos yli vuorokauden, sit\xC3\xA4 ei siirretty yhteistulokseen:";
@@ -133,6 +167,7 @@ int32_t AssignBibsAndStarts(int cls, std::span<const uint16_t> list, bool keepRe
     return -1;
   }
   ClassRecord& k = ClassAt(cls);
+  if (!keepBibs && !PlannedBibsFit(list, count, k.firstNumber, true, notice)) return -1;
   if (k.parallel < 1) k.parallel = static_cast<int16_t>(std::min(count + 1, 32767));
   const Plan plan{k.firstNumber, k.firstStart, k.parallel, k.interval};
   int32_t latest = k.firstStart;
@@ -155,6 +190,7 @@ int AssignBibsAndStartsFrom(int count, std::span<const uint16_t> list, int first
     if (notice) notice({"Ohjelmassa virhe", "Soita Kalmolle"});
     return -1;
   }
+  if (!PlannedBibsFit(list, count, firstBib, true, notice)) return -1;
   const Plan plan{firstBib, firstStart, parallel < 1 ? count + 1 : parallel, interval};
   int counter = firstBib;
   for (int p = 0; p < count; ++p) {
@@ -174,6 +210,9 @@ int OrderByRankingPoints(int cls, std::span<uint16_t> list, bool keepResult, boo
     if (notice) notice({"Joukkuetiedoissa virhe", "Soita Kalmolle"});
     return -1;
   }
+  // The order is known only after the points are turned into sort keys (the start
+  // times): every bib to be given is checked against every team first.
+  if (!keepBibs && !PlannedBibsFit(list, count, ClassAt(cls).firstNumber, false, notice)) return -1;
   int withoutPoints = 0;
   for (int p = 0; p < count; ++p) {
     Competitor& c = CompetitorAt(list[static_cast<size_t>(p)]);
