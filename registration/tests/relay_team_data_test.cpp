@@ -248,5 +248,47 @@ TEST_F(RelayTeamDataTest, ANewTeamBibAnotherTeamHoldsIsAskedAbout) {
   }
 }
 
+// "&Uusi nro" with a bib whose legs' bibs would not fit (leg number last: bib * 10 + leg)
+// is refused before the team's bib is touched; the team and its legs stay as they were.
+// "&Jäsenet" with a team whose bib no longer fits (the class's rule changed since) keeps
+// the legs' bibs and tells it.
+TEST_F(RelayTeamDataTest, ATeamBibWhoseLegBibsDoNotFitIsRefused) {
+  ClassAt(relay).flags[0] |= kClassLegPrintedLast;
+  const std::vector<int> before = {101, 201, 301, 401};
+  auto bibs = [&] {
+    std::vector<int> now;
+    for (int leg = 0; leg <= 3; ++leg) now.push_back(CompetitorAt(Leg(leg)).bib);
+    return now;
+  };
+  ASSERT_EQ(bibs(), before);
+  Run([&](Hwnd d) {
+    Type(d, kDataTeamBib, "3277");
+    ScriptMessageBox("Joukkueen nro 3277 ei sovi sarjaan VIESTI: osuuksien numerot menisiv\xe4t yli 32767.\n"
+                     "Suurin sopiva joukkueen nro on 3276.",
+                     "Numerovirhe !", IDOK);
+    Click(d, kDataNewBib);
+    EXPECT_EQ(GetDlgItemInt(d, kDataTeamBib), 101) << "its own bib shown again";
+  });
+  EXPECT_EQ(bibs(), before) << "nothing stored";
+
+  // A team wearing 3300 from before (the rule changed under it) with its last leg gone.
+  CompetitorAt(Leg(0)).bib = 3300;
+  CompetitorAt(Leg(3)).teamWord &= 7;
+  TakeAllAsKnown();
+  ScriptMessageBox("Joukkueen koko 2 poikkeaa sarjassa ilmoitetusta 3", "Osuusvirhe !", IDOK);
+  ScriptMessageBox("Joukkueen kokoonpano virheit\xe4.. nappi J\xe4senet perustaa", "Virhe", IDOK);
+  Run([&](Hwnd d) {
+    ScriptMessageBox("Joukkueen nro 3300 ei sovi sarjaan VIESTI: osuuksien numerot menisiv\xe4t yli 32767.\n"
+                     "Suurin sopiva joukkueen nro on 3276.",
+                     "Numerovirhe !", IDOK);
+    Click(d, kDataMembers);
+  });
+  std::vector<int16_t> now(8, -1);
+  ASSERT_GE(CheckRelayTeam(Leg(0), now, 3), 1) << "the team is whole again";
+  EXPECT_EQ(CompetitorAt(now[1]).bib, 201) << "the legs keep their bibs";
+  EXPECT_EQ(CompetitorAt(now[2]).bib, 301);
+  EXPECT_GT(CompetitorAt(now[3]).bib, 0) << "the new leg under no clash bib";
+}
+
 }  // namespace
 }  // namespace tikora

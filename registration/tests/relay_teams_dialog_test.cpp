@@ -17,6 +17,7 @@
 #include "registration/licence_db.h"
 #include "registration/menu_commands.h"
 #include "registration/relay_leg_classes.h"
+#include "registration/relay_team_records.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/licence_files.h"
 #include "registration/tests/sheet_fixture.h"
@@ -178,6 +179,43 @@ TEST_F(RelayTeamsDialogTest, ANroTheClassDoesNotGiveIsAskedAboutBeforeTheTeamIsM
     EXPECT_EQ(ShownMessageBoxes().size() - shownBefore, k.boxes.size());
     EXPECT_EQ(TeamBibs(relay), k.bibsAfter);
     for (int leg = 1; leg <= 3; ++leg) EXPECT_EQ(TeamBibs(relay + leg).size(), k.bibsAfter.size()) << leg;
+  }
+}
+
+// A Nro whose legs' bibs would not fit the bib field (leg number last: Nro * 10 + leg) is
+// refused before anything is asked or made, as a team number above 8191 is; a Nro the
+// class gives in place of the typed one (held) is refused alike when agreed to.
+TEST_F(RelayTeamsDialogTest, ANroWhoseLegBibsDoNotFitIsRefusedAndNoTeamIsMade) {
+  ClassAt(relay).flags[0] |= kClassLegPrintedLast;
+  ASSERT_EQ(AddRelayTeam(relay, 3276, "Vuokatti Ski", "Vuokatti 1", 0), 0);
+  const std::string refused =
+      "Joukkueen nro 3277 ei sovi sarjaan VIESTI: osuuksien numerot menisiv\xe4t yli 32767.\n"
+      "Suurin sopiva joukkueen nro on 3276.";
+  struct Case {
+    const char* what;
+    const char* typed;
+    std::vector<std::pair<std::string, int>> boxes;  // text and answer
+  } cases[] = {
+      {"typed", "3277", {{refused, IDOK}}},
+      {"given by the class for a held Nro", "3276",
+       {{"Numero 3276 on jo sarjassa VIESTI: Vuokatti 1\nAnnetaanko numero 3277?", IDYES}, {refused, IDOK}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const int records = Event().CompetitorCount();
+    const size_t shownBefore = ShownMessageBoxes().size();
+    Run({[&](Hwnd d) {
+      Type(d, kTeamNumber, k.typed);
+      Type(d, kTeamName, "Vuokatti 2");
+      for (const auto& [text, answer] : k.boxes)
+        ScriptMessageBox(text, answer == IDOK ? "Virhe" : "Sama numero sarjassa", answer);
+      Click(d, kTeamRegister);
+      if (k.boxes.size() == 1) EXPECT_EQ(GetFocus(), Item(d, kTeamNumber)) << "back on the Nro";
+      EXPECT_EQ(GetDlgItemText(d, kTeamLastName), "") << "no team";
+    }});
+    EXPECT_EQ(ShownMessageBoxes().size() - shownBefore, k.boxes.size());
+    EXPECT_EQ(Event().CompetitorCount(), records) << "no record made";
+    EXPECT_EQ(TeamBibs(relay), (std::vector<int>{3276}));
   }
 }
 
