@@ -271,6 +271,16 @@ TEST_F(RelayTeamDataTest, ATeamBibWhoseLegBibsDoNotFitIsRefused) {
   });
   EXPECT_EQ(bibs(), before) << "nothing stored";
 
+  // A leg's bib typed past the field (five digits) is refused alike, not stored wrapped.
+  Run([&](Hwnd d) {
+    ChooseLeg(d, 2);
+    Type(d, kDataLegBib, "40000");
+    ScriptMessageBox("Osuuden numero 40000 on suurempi kuin 32767", "Numerovirhe !", IDOK);
+    Click(d, kDataSaveLeg);
+    ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
+  });
+  EXPECT_EQ(bibs(), before) << "nothing stored";
+
   // A team wearing 3300 from before (the rule changed under it) with its last leg gone.
   CompetitorAt(Leg(0)).bib = 3300;
   CompetitorAt(Leg(3)).teamWord &= 7;
