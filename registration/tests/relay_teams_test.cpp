@@ -167,7 +167,9 @@ TEST_F(RelayTeamTest, RenumberingATeamUnderAClashBibKeepsItsLegsUnderMinusTheirB
     };
     std::vector<Made> teams;
     if (k.twoTeams) teams.push_back({AddRelayTeam(relay, 5, "Seura", "Imatra", 10), 5});
-    teams.push_back({AddRelayTeam(relay, 5, "Seura", "Kaleva", k.twoTeams ? 10 : 11), -5});
+    // Made at 6 and put under -5 below: asked for 5, held by Imatra, the class would give
+    // its highest + 1 (513 past its 12 legs), whose legs' bibs do not fit.
+    teams.push_back({AddRelayTeam(relay, 6, "Seura", "Kaleva", k.twoTeams ? 10 : 11), -5});
     for (const Made& t : teams) {
       ASSERT_GE(t.record, 0);
       CompetitorAt(t.record).bib = static_cast<int16_t>(t.bib);
