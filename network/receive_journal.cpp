@@ -82,7 +82,8 @@ constexpr char kCopyPlaceKind = 'R';
 // as before; an older program passes over them as over any entry it does not know.
 constexpr char kSavedRecordsKind = 'T';
 
-// The line after the tag that ties the file to the competition file saved with it: a
+// The line after the tag of the file of standing stamps (and the text of the journal's
+// tie) that ties the file to the competition file saved with it: a
 // hash of the class and competitor records as that save wrote them, and their length.
 // The header is left out (its count and the code an open fills in): the stamps are of
 // the records. A file without the line (an older program's) is read as before; an older
