@@ -522,7 +522,9 @@ bool FindCopyMark(const std::string& journal, const std::string& mark, std::vect
   return found;
 }
 
-// The ties of a journal file (its entries of kind 'T'); `entries` the entries it holds.
+// The ties of a journal file (its entries of kind 'T'); `entries` the entries it holds
+// that an open would take into the competition: all but the ties, the runs of this
+// workstation and the marks of copies, which alone change nothing in it.
 std::vector<std::string> TiesOf(const std::string& data, size_t* entries = nullptr) {
   BlockStream stream;
   stream.Append(data.data(), data.size());
@@ -531,9 +533,11 @@ std::vector<std::string> TiesOf(const std::string& data, size_t* entries = nullp
   std::vector<std::string> ties;
   size_t count = 0;
   while (stream.Take(&header, &body) == BlockStream::Next::Block) {
-    ++count;
-    if (header.ackWanted && body.size() > kSenderPrefix && body[kSenderPrefix - 1] == kSavedRecordsKind)
+    const char kind = header.ackWanted && body.size() >= kSenderPrefix ? body[kSenderPrefix - 1] : '?';
+    if (kind == kSavedRecordsKind)
       ties.push_back(body.substr(kSenderPrefix));
+    else if (kind != kOwnRunKind && kind != kCopyMarkKind)
+      ++count;
   }
   if (entries) *entries = count;
   return ties;
@@ -1102,11 +1106,15 @@ CompanionReport CheckReceiveJournal(std::string_view competitionPath) {
   CompanionReport report;
   std::string data;
   if (!platform::ReadWholeFile(JournalPath(competitionPath), &data) || BelongsTo(data, competitionPath)) return report;
-  // Not of this file: the open keeps it aside, and JournalCompetitionOpened does not read
-  // it. Each of its entries is told refused, as a companion's lines are.
+  // Not of this file: JournalCompetitionOpened does not read it and moves it aside. Each
+  // of its entries that would have come into the competition is told refused, as a
+  // companion's lines are, and the open keeps it aside; one holding nothing of the kind
+  // (the journal of a competition opened and saved, with nothing received since) is
+  // moved aside and logged only: nothing of it would have been used.
   size_t entries = 0;
   TiesOf(data, &entries);
-  report.refused = std::max<int>(1, static_cast<int>(std::min<size_t>(entries, 1000000)));
+  if (entries == 0) return report;
+  report.refused = static_cast<int>(std::min<size_t>(entries, 1000000));
   report.firstRefused = 1;
   return report;
 }

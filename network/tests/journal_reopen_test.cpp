@@ -249,7 +249,8 @@ TEST_F(JournalReopenTest, TheRescueAppliesAgainWhatTheJournalHoldsAfterTheInteri
 // with a kill before the journal began again, and an older program's journal without
 // the tie are read as before. Whichever was read, the journal beside the file is of that
 // file from then on: it comes back with the file after another kill, and a third
-// competition's file laid over it afterwards is refused in its turn.
+// competition's file laid over it afterwards, with a change received since, is refused
+// in its turn.
 TEST_F(JournalReopenTest, AJournalIsReadOnlyBesideTheCompetitionFileItFollows) {
   const auto competition = [this](const char* name, const char* who) {
     Lay(who);
@@ -350,7 +351,12 @@ TEST_F(JournalReopenTest, AJournalIsReadOnlyBesideTheCompetitionFileItFollows) {
     EXPECT_EQ(State(), c.opened);
     EXPECT_TRUE(told.empty()) << told.front().text;
 
-    // A third competition's file laid over it: not this journal's.
+    // A peer's change received since, then a third competition's file laid over it: the
+    // change is not of that file.
+    ChangeStamp since{0x7FFFFF20, 0xA0A0A0A0, false};
+    since.ofKnown = true;
+    Receive("LH21   0012 10.40.00,00", since, 2);
+    ASSERT_NE(State(), c.opened);
     ASSERT_TRUE(platform::WriteFileAtomic(path, third, &error)) << error;
     std::remove(aside.c_str());
     told.clear();
