@@ -29,12 +29,13 @@ namespace tikora {
 // The journal of the competition file `competitionPath`. It is tied to the competition
 // file it follows (a check of the records each save of the file wrote, the same as in
 // the file of standing stamps): beside a competition file it is not of (that file copied
-// over another's, or saved where another's journal lay) it is kept aside under
-// "<journal>.vioittunut", told, and not read; the competition opens without one. A
-// journal without the tie (an older program's) is read as before.
+// over another's, or saved where another's journal lay) it is not read, but kept aside
+// under "<journal>.vioittunut" and logged; the competition opens without one. A journal
+// without the tie (an older program's) is read as before.
 std::string JournalPath(std::string_view competitionPath);
 // Read with the competition file: whether its journal is of it. One that is not is
-// reported refused (each of its entries), so that the open tells it and keeps it aside.
+// reported refused (each of its entries an open would take in), so that the open's box
+// tells it; one holding nothing an open would take in is not reported.
 CompanionReport CheckReceiveJournal(std::string_view competitionPath);
 
 // What became of a received block.
