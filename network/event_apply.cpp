@@ -626,7 +626,8 @@ int32_t ApplyRecord(std::string_view input, int* keys) {
       if (deleted >= 0 && rows > 0) {
         AppendLog("Verkko: toisessa ty\xf6" "asemassa poistettu, aikarivi j\xe4i ilman kilpailijaa:",
                   (who + " (" + WithSource(r) + ")").c_str());
-        PostStatusText(who + " poistettu toisessa ty\xf6" "asemassa, aikarivi j\xe4i ilman kilpailijaa (ks. loki)", 4);
+        // The bar's part is narrow: what the operator must see to the row comes first.
+        PostStatusText("Aikarivi ilman kilpailijaa: " + who + " poistettu toisessa ty\xf6" "asemassa (ks. loki)", 4);
       }
       // The time list shows each row's competitor: a row he left is shown without him
       // now, not when something else happens to paint the list.

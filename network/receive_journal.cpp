@@ -1,6 +1,7 @@
 #include "network/receive_journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +70,94 @@ constexpr size_t kKeptForCatchUp = 10000;
 // are in the copy, those after it (and those listed) are applied again.
 constexpr char kCopyMarkKind = 'I';
 constexpr char kCopyPlaceKind = 'R';
+// An entry of kind 'T' ties the journal to the competition file it follows: the check
+// line of the file of standing stamps ("tiedosto <hash> <length>" of the class and
+// competitor records). The save that starts the journal again writes it first; a save of
+// the file appends the coming file's before the file replaces the old one, so that a
+// kill between the two leaves a journal that still belongs; an open appends it to a
+// journal without one. A copy's journal file holds its copy's after the 'R' entry. Beside
+// a competition file that none of them is of (another competition's journal, a file
+// copied over this one), the journal is not read: it is kept aside and told, and the
+// competition opens without a journal. A journal without any (an older program's) is read
+// as before; an older program passes over them as over any entry it does not know.
+constexpr char kSavedRecordsKind = 'T';
+
+// The line after the tag of the file of standing stamps (and the text of the journal's
+// tie) that ties the file to the competition file saved with it: a
+// hash of the class and competitor records as that save wrote them, and their length.
+// The header is left out (its count and the code an open fills in): the stamps are of
+// the records. A file without the line (an older program's) is read as before; an older
+// program passes over the line, as it does any it does not know.
+constexpr std::string_view kSavedRecordsWord = "tiedosto ";
+
+struct RecordsHash {
+  uint64_t hash = 1469598103934665603ull;
+  uint64_t length = 0;
+  void Add(const uint8_t* bytes, size_t size) {
+    for (size_t k = 0; k < size; ++k) hash = (hash ^ bytes[k]) * 1099511628211ull;
+    length += size;
+  }
+  std::string Line() const {
+    char text[64];
+    snprintf(text, sizeof text, "%.*s%016llx %llu", static_cast<int>(kSavedRecordsWord.size()),
+             kSavedRecordsWord.data(), static_cast<unsigned long long>(hash), static_cast<unsigned long long>(length));
+    return text;
+  }
+};
+
+// The records as the save writes them from the tables: the classes after the header,
+// then each competitor of a class that is there.
+std::string SavedRecordsLine() {
+  RecordsHash h;
+  const int classes = Event().ClassCount();
+  uint8_t bytes[kCompetitorSize > kClassRecordSize ? kCompetitorSize : kClassRecordSize];
+  for (int cls = 1; cls <= classes; ++cls) {
+    EncodeClassRecord(ClassAt(cls), bytes);
+    h.Add(bytes, kClassRecordSize);
+  }
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex < 1 || c.classIndex > classes) continue;
+    EncodeCompetitor(c, bytes);
+    h.Add(bytes, kCompetitorSize);
+  }
+  return h.Line();
+}
+
+// The same of the competition file as it lies on the disk; empty for a file of another
+// version, or none. An open asks it for the file of standing stamps, the journal's check
+// and the journal's tie, a save for the tie: the file is read once while it stays the
+// same file (its inode, size and time of change).
+std::string FileRecordsLine(std::string_view competitionPath) {
+  static std::mutex lock;
+  static std::string lastPath, lastLine;
+  static struct stat lastStat {};
+  const std::string native = platform::NativePath(competitionPath);
+  struct stat now {};
+  const bool known = stat(native.c_str(), &now) == 0;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (known && native == lastPath && now.st_ino == lastStat.st_ino && now.st_dev == lastStat.st_dev &&
+        now.st_size == lastStat.st_size && now.st_mtim.tv_sec == lastStat.st_mtim.tv_sec &&
+        now.st_mtim.tv_nsec == lastStat.st_mtim.tv_nsec && now.st_ctim.tv_sec == lastStat.st_ctim.tv_sec &&
+        now.st_ctim.tv_nsec == lastStat.st_ctim.tv_nsec)
+      return lastLine;
+  }
+  std::string file;
+  const size_t header = static_cast<size_t>(kVersionTagSize + kClassRecordSize);
+  std::string line;
+  if (platform::ReadWholeFile(native, &file) && file.size() >= header &&
+      file.compare(0, kVersionTagSize, kCompetitionFileTag, kVersionTagSize) == 0) {
+    RecordsHash h;
+    h.Add(reinterpret_cast<const uint8_t*>(file.data()) + header, file.size() - header);
+    line = h.Line();
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  lastPath = known ? native : std::string();
+  lastStat = now;
+  lastLine = line;
+  return line;
+}
 
 struct SeenBlock {
   uint64_t hash;
@@ -433,6 +522,53 @@ bool FindCopyMark(const std::string& journal, const std::string& mark, std::vect
   return found;
 }
 
+// The ties of a journal file (its entries of kind 'T'); `entries` the entries it holds
+// that an open would take into the competition: all but the ties, the runs of this
+// workstation and the marks of copies, which alone change nothing in it.
+std::vector<std::string> TiesOf(const std::string& data, size_t* entries = nullptr) {
+  BlockStream stream;
+  stream.Append(data.data(), data.size());
+  BlockHeader header;
+  std::string body;
+  std::vector<std::string> ties;
+  size_t count = 0;
+  while (stream.Take(&header, &body) == BlockStream::Next::Block) {
+    const char kind = header.ackWanted && body.size() >= kSenderPrefix ? body[kSenderPrefix - 1] : '?';
+    if (kind == kSavedRecordsKind)
+      ties.push_back(body.substr(kSenderPrefix));
+    else if (kind != kOwnRunKind && kind != kCopyMarkKind)
+      ++count;
+  }
+  if (entries) *entries = count;
+  return ties;
+}
+
+// Whether the journal file `data` belongs beside the competition file: one of its ties is
+// of the file (`tied` then set), or it has none (an older program's journal).
+bool BelongsTo(const std::string& data, std::string_view competitionPath, bool* tied = nullptr) {
+  if (tied) *tied = false;
+  const std::vector<std::string> ties = TiesOf(data);
+  if (ties.empty()) return true;
+  const std::string line = FileRecordsLine(competitionPath);
+  if (line.empty() || std::find(ties.begin(), ties.end(), line) == ties.end()) return false;
+  if (tied) *tied = true;
+  return true;
+}
+
+// A journal not of its competition file, moved out of the way so that a new journal
+// begins in its place and nothing of it is lost: under the name an open keeps a refused
+// file aside by ("<journal>.vioittunut", then "...2" and on), or over the copy the open
+// made there already (the same bytes). The name; empty when it could not be moved.
+std::string SetJournalAside(const std::string& path, const std::string& data) {
+  for (int n = 1; n < 100; ++n) {
+    const std::string aside = path + ".vioittunut" + (n == 1 ? std::string() : std::to_string(n));
+    std::string there;
+    if (platform::FileExists(aside) && !(platform::ReadWholeFile(aside, &there) && there == data)) continue;
+    return rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string JournalPath(std::string_view competitionPath) { return CompanionFilePath(competitionPath, ".VJO"); }
@@ -549,6 +685,11 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     j.stampsReadFor.clear();
   }
   if (!stampsRead) ResetChangeOrder();
+  // The file's tie, read before the lock: a journal tied to no file is tied to it.
+  const std::string tie = FileRecordsLine(competitionPath);
+  const std::string own = JournalPath(competitionPath);
+  bool tied = false;    // the journal beside the file holds the file's tie
+  bool foreign = false;  // it is of another file and could not be moved aside
   {
     std::lock_guard<std::mutex> guard(j.lock);
     CloseFile(j);
@@ -562,8 +703,18 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     j.holdOrder.clear();
     j.kept.clear();
     j.keptKeys.clear();
-    j.path = JournalPath(competitionPath);
+    j.path = own;
     if (!platform::ReadWholeFile(j.path, &data)) data.clear();
+    // Another competition file's journal (this file copied over that one's, or saved
+    // where that one's lay): its changes are not this competition's. It is kept aside,
+    // told (the open's box has told it too), and this competition opens without one.
+    if (!data.empty() && !BelongsTo(data, competitionPath, &tied)) {
+      const std::string aside = SetJournalAside(j.path, data);
+      foreign = aside.empty();
+      AppendLog("Vastaanottop\xe4iv\xe4kirja on toisen kilpailutiedoston, sit\xe4 ei k\xe4ytet\xe4:",
+                (j.path + (foreign ? std::string(" (ei voitu siirt\xe4\xe4 sivuun)") : " -> " + aside)).c_str());
+      data.clear();
+    }
     // A copy saved elsewhere (the interim save, the emergency save) goes on in the journal
     // it was taken from, from its mark, while that journal still holds the mark (a save
     // of the competition since starts that journal again: the copy is then older than
@@ -700,6 +851,13 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     AppendLog("Vastaanottop\xe4iv\xe4kirjasta palautettu tapahtumia:", std::to_string(applied).c_str());
   }
   std::lock_guard<std::mutex> guard(j.lock);
+  // The competition's own journal (not the one a copy goes on in) follows this file from
+  // now; one that could not be moved aside is left untied, refused again at the next open.
+  if (j.path == own && !tied && !foreign && !tie.empty()) {
+    if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (j.fd < 0 || !WriteAll(j.fd, KindEntry(kSavedRecordsKind, tie)))
+      AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
+  }
   // This run makes changes to this competition from now: on the disk before any goes out.
   if (std::find(j.ownRuns.begin(), j.ownRuns.end(), WorkstationRun()) == j.ownRuns.end()) {
     RememberOwnRun(j, WorkstationRun());
@@ -724,6 +882,8 @@ std::vector<ReplayedBlock> TakeReplayedBlocks() {
 void JournalCompetitionSaved(std::string_view competitionPath) {
   // Taken before the journal's lock: the order's own lock is never taken under it.
   const std::string order = ChangeOrderEntries(ChangeOrderLines(), kStandingOrderKind);
+  // The file this journal follows from now; read before the lock, as the disk is slow.
+  const std::string tie = FileRecordsLine(competitionPath);
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
   CloseFile(j);
@@ -743,6 +903,7 @@ void JournalCompetitionSaved(std::string_view competitionPath) {
     for (const uint64_t key : memory.order)
       remembered += Entry(from, static_cast<uint32_t>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), true,
                           HashText(memory.byKey.at(key).hash));
+  if (!tie.empty()) remembered.insert(0, KindEntry(kSavedRecordsKind, tie));
   ok = ok && WriteAll(fd, remembered) && WriteAll(fd, order);
   // The changes kept for the peers, except those written below to be applied again.
   std::unordered_map<uint64_t, bool> again;
@@ -900,64 +1061,6 @@ int JournalCompetitionCopied(const std::string* lines, const std::vector<Holding
 
 std::string StandingStampsPath(std::string_view competitionPath) { return CompanionFilePath(competitionPath, ".VOI"); }
 
-namespace {
-
-// The line after the tag that ties the file to the competition file saved with it: a
-// hash of the class and competitor records as that save wrote them, and their length.
-// The header is left out (its count and the code an open fills in): the stamps are of
-// the records. A file without the line (an older program's) is read as before; an older
-// program passes over the line, as it does any it does not know.
-constexpr std::string_view kSavedRecordsWord = "tiedosto ";
-
-struct RecordsHash {
-  uint64_t hash = 1469598103934665603ull;
-  uint64_t length = 0;
-  void Add(const uint8_t* bytes, size_t size) {
-    for (size_t k = 0; k < size; ++k) hash = (hash ^ bytes[k]) * 1099511628211ull;
-    length += size;
-  }
-  std::string Line() const {
-    char text[64];
-    snprintf(text, sizeof text, "%.*s%016llx %llu", static_cast<int>(kSavedRecordsWord.size()),
-             kSavedRecordsWord.data(), static_cast<unsigned long long>(hash), static_cast<unsigned long long>(length));
-    return text;
-  }
-};
-
-// The records as the save writes them from the tables: the classes after the header,
-// then each competitor of a class that is there.
-std::string SavedRecordsLine() {
-  RecordsHash h;
-  const int classes = Event().ClassCount();
-  uint8_t bytes[kCompetitorSize > kClassRecordSize ? kCompetitorSize : kClassRecordSize];
-  for (int cls = 1; cls <= classes; ++cls) {
-    EncodeClassRecord(ClassAt(cls), bytes);
-    h.Add(bytes, kClassRecordSize);
-  }
-  for (int i = 0; i < Event().CompetitorCount(); ++i) {
-    const Competitor& c = CompetitorAt(i);
-    if (c.classIndex < 1 || c.classIndex > classes) continue;
-    EncodeCompetitor(c, bytes);
-    h.Add(bytes, kCompetitorSize);
-  }
-  return h.Line();
-}
-
-// The same of the competition file as it lies on the disk; empty for a file of another
-// version, or none.
-std::string FileRecordsLine(std::string_view competitionPath) {
-  std::string file;
-  const size_t header = static_cast<size_t>(kVersionTagSize + kClassRecordSize);
-  if (!platform::ReadWholeFile(std::string(competitionPath), &file) || file.size() < header ||
-      file.compare(0, kVersionTagSize, kCompetitionFileTag, kVersionTagSize) != 0)
-    return {};
-  RecordsHash h;
-  h.Add(reinterpret_cast<const uint8_t*>(file.data()) + header, file.size() - header);
-  return h.Line();
-}
-
-}  // namespace
-
 CompanionReport ReadStandingStamps(std::string_view competitionPath) {
   CompanionReport report;
   // Whatever stood in the competition before: only this file's stamps stand now.
@@ -999,17 +1102,43 @@ CompanionReport ReadStandingStamps(std::string_view competitionPath) {
   return report;
 }
 
+CompanionReport CheckReceiveJournal(std::string_view competitionPath) {
+  CompanionReport report;
+  std::string data;
+  if (!platform::ReadWholeFile(JournalPath(competitionPath), &data) || BelongsTo(data, competitionPath)) return report;
+  // Not of this file: JournalCompetitionOpened does not read it and moves it aside. Each
+  // of its entries that would have come into the competition is told refused, as a
+  // companion's lines are, and the open keeps it aside; one holding nothing of the kind
+  // (the journal of a competition opened and saved, with nothing received since) is
+  // moved aside and logged only: nothing of it would have been used.
+  size_t entries = 0;
+  TiesOf(data, &entries);
+  if (entries == 0) return report;
+  report.refused = static_cast<int>(std::min<size_t>(entries, 1000000));
+  report.firstRefused = 1;
+  return report;
+}
+
 namespace {
 
 // A copy of the competition saved elsewhere (the interim save, the emergency save, a save
 // under another name before its journal moves there): marked in the journal, and the
 // copy's own journal file names the journal and the mark.
-void MarkCopySaved(std::string_view competitionPath) {
+// `records` is the tie of the file being saved.
+void MarkCopySaved(std::string_view competitionPath, const std::string& records) {
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);
   const std::string place = JournalPath(competitionPath);
-  // The journal's own file: its save starts the journal again.
-  if (place == j.path) return;
+  // The journal's own file: its save starts the journal again, once the file is in
+  // place. Until then the journal follows the file it replaces, and the coming one too:
+  // a kill in between finds it belonging to whichever is there.
+  if (place == j.path) {
+    if (records.empty()) return;
+    if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (j.fd < 0 || !WriteAll(j.fd, KindEntry(kSavedRecordsKind, records)) || fdatasync(j.fd) != 0)
+      AppendLog("Vastaanottop\xe4iv\xe4kirjan kirjoitus ep\xe4onnistui:", strerror(errno));
+    return;
+  }
   std::string old, text;
   // No journal goes on (a competition without a file): a place an earlier copy left
   // there would send this one to another competition's journal.
@@ -1027,7 +1156,10 @@ void MarkCopySaved(std::string_view competitionPath) {
   if (j.fd < 0) j.fd = open(j.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   bool ok = j.fd >= 0 && WriteAll(j.fd, CopyMarkEntries(mark, notApplied)) && fdatasync(j.fd) == 0;
   std::string error = ok ? std::string() : std::string(strerror(errno));
-  ok = ok && platform::WriteFileAtomic(place, KindEntry(kCopyPlaceKind, j.path + "\n" + mark), &error);
+  // The copy's tie after the place: the place is the first entry, as an older program
+  // reads it.
+  const std::string tie = records.empty() ? std::string() : KindEntry(kSavedRecordsKind, records);
+  ok = ok && platform::WriteFileAtomic(place, KindEntry(kCopyPlaceKind, j.path + "\n" + mark) + tie, &error);
   if (!ok) {
     // Without it the copy opens alone, as an older program's does; the peers' catch-up
     // still gives back what they hold.
@@ -1039,7 +1171,8 @@ void MarkCopySaved(std::string_view competitionPath) {
 }  // namespace
 
 int WriteStandingStamps(std::string_view competitionPath) {
-  MarkCopySaved(competitionPath);
+  const std::string records = SavedRecordsLine();
+  MarkCopySaved(competitionPath, records);
   const std::string path = StandingStampsPath(competitionPath);
   const std::string lines = ChangeOrderLines();
   if (lines.empty()) {
@@ -1048,7 +1181,7 @@ int WriteStandingStamps(std::string_view competitionPath) {
     return 0;
   }
   std::string error;
-  if (!platform::WriteFileAtomic(path, std::string(kStandingStampsTag) + SavedRecordsLine() + "\n" + lines, &error)) {
+  if (!platform::WriteFileAtomic(path, std::string(kStandingStampsTag) + records + "\n" + lines, &error)) {
     AppendLog("Voimassa olevien leimojen kirjoitus ep\xe4onnistui:", (path + " " + error).c_str());
     // An older file would stand for these at the next open: without it the journal's
     // copy of the save's stamps does.

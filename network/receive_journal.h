@@ -26,8 +26,17 @@
 
 namespace tikora {
 
-// The journal of the competition file `competitionPath`.
+// The journal of the competition file `competitionPath`. It is tied to the competition
+// file it follows (a check of the records each save of the file wrote, the same as in
+// the file of standing stamps): beside a competition file it is not of (that file copied
+// over another's, or saved where another's journal lay) it is not read, but kept aside
+// under "<journal>.vioittunut" and logged; the competition opens without one. A journal
+// without the tie (an older program's) is read as before.
 std::string JournalPath(std::string_view competitionPath);
+// Read with the competition file: whether its journal is of it. One that is not is
+// reported refused (each of its entries an open would take in), so that the open's box
+// tells it; one holding nothing an open would take in is not reported.
+CompanionReport CheckReceiveJournal(std::string_view competitionPath);
 
 // What became of a received block.
 enum class JournalResult {
@@ -83,7 +92,8 @@ bool ReceivedBlocksHeld();
 // kept), each change decided again from its block, those made here too; then the blocks
 // that waited for the open are handed on. A copy saved elsewhere (a rescue: see
 // WriteStandingStamps) reads the journal it was taken from, from the copy's mark. The
-// number applied.
+// number applied. A journal of another competition file is moved aside (see
+// JournalPath) and logged, and a new one begins.
 int JournalCompetitionOpened(std::string_view competitionPath,
                              const std::function<void(std::string&)>& apply = {});
 // A block the last open read back from the journal: the run where its change was made

@@ -20,6 +20,10 @@ void InstallNetworkRoom() {
   // The stamps that stand go with the competition file wherever it goes; a competition
   // cleared (a new one, a copy taking its place) has none of the last one's.
   AddCompanionFile({".VOI", 9, ReadStandingStamps, WriteStandingStamps});
+  // The receive journal is checked with the file, so that one of another competition
+  // file is told in the open's box and kept aside; the journal writes itself (its tie
+  // with the file of standing stamps, and at the save).
+  AddCompanionFile({".VJO", 10, CheckReceiveJournal, [](std::string_view) { return 0; }});
   AddCompetitionClearing(ResetChangeOrder);
   InstalledServices().applySplitPointRecord = [](std::string_view line) {
     const std::string record(line);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "network/message_block.h"
 #include "network/receive_journal.h"
 #include "network/tests/competitor_rows.h"
+#include "platform/files.h"
 #include "platform/tests/temp_dir.h"
 #include "registration/class_delete.h"
 
@@ -35,10 +37,14 @@ class JournalReopenTest : public testing::OrderFixture {
   void SetUp() override {
     OrderFixture::SetUp();
     ResetChangeOrder();
+    Lay("Virtanen Matti");
+  }
+  // The competition of class H21 whose bib 12 is `who`.
+  static void Lay(const char* who) {
     Event().Reset(40, 8);
     Event().Header().seq = 1;
     FillField(ClassAt(1).code.data(), 6, "H21");
-    AddCompetitor(1, 12, "Virtanen Matti", false);
+    AddCompetitor(1, 12, who, false);
     ClassAt(1).seq = 1;
     RecountClass(1);
   }
@@ -232,6 +238,131 @@ TEST_F(JournalReopenTest, TheRescueAppliesAgainWhatTheJournalHoldsAfterTheInteri
     JournalCompetitionOpened(opened);
     EXPECT_EQ(State(), before);
     EXPECT_EQ(HeldBlockCount(), 0u);
+  }
+}
+
+
+// The journal beside a competition file is read only with the file it follows. Another
+// competition's file copied over this one finds the journal's changes not of it: they
+// are not applied, the open's box and the log tell it, the journal is kept aside whole
+// and the competition opens without one. The journal's own file, the file saved again
+// with a kill before the journal began again, and an older program's journal without
+// the tie are read as before. Whichever was read, the journal beside the file is of that
+// file from then on: it comes back with the file after another kill, and a third
+// competition's file laid over it afterwards, with a change received since, is refused
+// in its turn.
+TEST_F(JournalReopenTest, AJournalIsReadOnlyBesideTheCompetitionFileItFollows) {
+  const auto competition = [this](const char* name, const char* who) {
+    Lay(who);
+    const std::string file = (temp_.path() / name).string();
+    EXPECT_GE(SaveCompetitionFile(file), 0);
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadWholeFile(file, &bytes));
+    return bytes;
+  };
+  const std::string other = competition("toinen.dat", "Koski Kalle");
+  const std::string third = competition("kolmas.dat", "Niemi Anna");
+  Lay("Virtanen Matti");
+  const std::string path = SavedWithItsJournal();
+  std::string saved;
+  ASSERT_TRUE(platform::ReadWholeFile(path, &saved));
+
+  // A peer's finish of bib 12, journalled since the save.
+  ChangeStamp finish{0x7FFFFF10, 0xA0A0A0A0, false};
+  finish.ofKnown = true;  // made on the competitor read from the file
+  Receive("LH21   0012 10.30.00,00", finish, 1);
+  const std::string finished = "12: Virtanen Matti, 3780000; ";
+  ASSERT_EQ(State(), finished);
+  std::string journal;
+  ASSERT_TRUE(platform::ReadWholeFile(JournalPath(path), &journal));
+  // The file saved again, killed before the journal began again: the journal as the save
+  // left it, and the file it wrote.
+  ASSERT_GE(SaveCompetitionFile(path), 0);
+  std::string killedInTheSave, later;
+  ASSERT_TRUE(platform::ReadWholeFile(JournalPath(path), &killedInTheSave));
+  ASSERT_TRUE(platform::ReadWholeFile(path, &later));
+  // An older program's journal: the same entries without the tie.
+  std::string older;
+  {
+    BlockStream stream;
+    stream.Append(journal.data(), journal.size());
+    BlockHeader header;
+    std::string body;
+    for (size_t at = 0; stream.Take(&header, &body) == BlockStream::Next::Block;) {
+      const size_t end = journal.size() - stream.Pending();
+      if (!(header.ackWanted && body.size() > 9 && body[8] == 'T')) older += journal.substr(at, end - at);
+      at = end;
+    }
+    ASSERT_LT(older.size(), journal.size()) << "the journal is tied to its file";
+  }
+
+  struct Case {
+    const char* what;
+    const std::string& journal;  // laid beside the competition file
+    const std::string& file;     // laid as the competition file
+    std::string opened;          // the tables after the open
+  };
+  const Case cases[] = {
+      {"its own file", journal, saved, finished},
+      {"the file saved again, killed before the journal began again", killedInTheSave, later, finished},
+      {"an older program's journal, without the tie", older, saved, finished},
+      {"another competition's file copied over its own", journal, other, "12: Koski Kalle, 0; "},
+  };
+  const std::string aside = JournalPath(path) + ".vioittunut";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    ASSERT_TRUE(platform::WriteFileAtomic(path, c.file, &error)) << error;
+    ASSERT_TRUE(platform::WriteFileAtomic(JournalPath(path), c.journal, &error)) << error;
+    std::remove(StandingStampsPath(path).c_str());  // the journal alone tells what stands
+    std::remove(aside.c_str());
+    // Killed, and opened again with its journal: what the open told, and the log.
+    const auto opened = [&path](std::vector<OperatorMessage>* told, std::string* log) {
+      ResetJournal();
+      ClearCompetition();
+      std::remove(WorkFilePath("Tikora.log").c_str());
+      ASSERT_GE(OpenCompetitionFile(path, [told](const OperatorMessage& m) { told->push_back(m); }), 0);
+      JournalCompetitionOpened(path);
+      platform::ReadWholeFile(WorkFilePath("Tikora.log"), log);
+    };
+    const auto refused = [&path](const std::vector<OperatorMessage>& told, const std::string& log) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].text.find(JournalPath(path) + ": "), std::string::npos) << told[0].text;
+      EXPECT_NE(told[0].text.find("hyl\xc3\xa4tty"), std::string::npos) << told[0].text;
+      EXPECT_NE(log.find("Vastaanottop\xe4iv\xe4kirja on toisen kilpailutiedoston"), std::string::npos) << log;
+    };
+    std::vector<OperatorMessage> told;
+    std::string log;
+    opened(&told, &log);
+    EXPECT_EQ(State(), c.opened);
+    const bool foreign = c.opened != finished;
+    if (foreign) {
+      refused(told, log);
+      std::string keptAside;
+      EXPECT_TRUE(platform::ReadWholeFile(aside, &keptAside) && keptAside == c.journal) << "kept aside whole";
+    } else {
+      EXPECT_TRUE(told.empty()) << told.front().text;
+      EXPECT_FALSE(platform::FileExists(aside));
+    }
+
+    // Killed again: the same, and nothing told, the journal beside being of this file.
+    told.clear();
+    opened(&told, &log);
+    EXPECT_EQ(State(), c.opened);
+    EXPECT_TRUE(told.empty()) << told.front().text;
+
+    // A peer's change received since, then a third competition's file laid over it: the
+    // change is not of that file.
+    ChangeStamp since{0x7FFFFF20, 0xA0A0A0A0, false};
+    since.ofKnown = true;
+    Receive("LH21   0012 10.40.00,00", since, 2);
+    ASSERT_NE(State(), c.opened);
+    ASSERT_TRUE(platform::WriteFileAtomic(path, third, &error)) << error;
+    std::remove(aside.c_str());
+    told.clear();
+    opened(&told, &log);
+    EXPECT_EQ(State(), "12: Niemi Anna, 0; ");
+    refused(told, log);
   }
 }
 

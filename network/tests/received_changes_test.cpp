@@ -13,10 +13,12 @@
 #include "core/event_data.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "services/app_state.h"
 #include "services/history_window.h"
 #include "services/shell_hooks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/menu_commands.h"
+#include "services/status_bar.h"
 #include "services/time_assign.h"
 #include "network/event_apply.h"
 #include "network/event_output.h"
@@ -27,6 +29,7 @@
 #include "registration/class_delete.h"
 #include "platform/files.h"
 #include "platform/tests/temp_dir.h"
+#include "platform/window/bars.h"
 #include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -241,9 +244,14 @@ TEST_F(ReceivedChangesTest, APeersDeletionOfACompetitorWithATimeRowDeletesHimAnd
   // The time list's view is brought up to date: the row shows no competitor now.
   std::vector<platform::Hwnd> refreshed;
   ShellHooks().refreshTimeView = [&refreshed](platform::Hwnd window) { refreshed.push_back(window); };
+  ASSERT_EQ(CreateStatusBar(main_), 1);
   std::string deletion = "DH21   0012";
   Receive(deletion);
   platform::PumpMessages();
+  // The bar's part cuts a long text: the row left without a competitor is said first.
+  const std::string status = platform::StatusBarGetText(AppState().statusBar, 4);
+  AppState().statusBar = 0;
+  EXPECT_EQ(status, "Aikarivi ilman kilpailijaa: Nro 12 Virtanen Matti poistettu toisessa ty\xf6" "asemassa (ks. loki)");
   ShellHooks().Reset();
   UnregisterIndexStore(&row);
   EXPECT_EQ(refreshed, std::vector<platform::Hwnd>{main_}) << "the time list still showed him on the row";
