@@ -154,8 +154,8 @@ void TellTimeRowsKept(std::string code, const std::vector<std::string>& members)
   AppendLogLines("Verkko: toisessa ty\xf6" "asemassa poistettu, aikarivi j\xe4i ilman kilpailijaa:", lines);
   char text[160];
   snprintf(text, sizeof text,
-           "Sarja %s poistettu toisessa ty\xf6" "asemassa, %d kilpailijan aikarivi j\xe4i ilman kilpailijaa (ks. loki)",
-           code.c_str(), static_cast<int>(members.size()));
+           "Aikarivej\xe4 ilman kilpailijaa: %d (sarja %s poistettu toisessa ty\xf6" "asemassa, ks. loki)",
+           static_cast<int>(members.size()), code.c_str());
   PostStatusText(text, 4);
 }
 

@@ -84,7 +84,7 @@ TEST_F(ReceivedClassDeleteTest, APeersClassDeletionGoesAndTheTimeRowKeepsItsTime
       << log;
   EXPECT_EQ(log.find("Koski Kalle"), std::string::npos) << "only those with a time row are named: " << log;
   EXPECT_EQ(StatusBarGetText(AppState().statusBar, 4),
-            "Sarja H21 poistettu toisessa ty\xf6" "asemassa, 1 kilpailijan aikarivi j\xe4i ilman kilpailijaa (ks. loki)");
+            "Aikarivej\xe4 ilman kilpailijaa: 1 (sarja H21 poistettu toisessa ty\xf6" "asemassa, ks. loki)");
 }
 
 // The operator's own deletion in the classes window still refuses a class whose member
