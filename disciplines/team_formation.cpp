@@ -7,12 +7,14 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/operator_message.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
 #include "services/bit_sets.h"
 #include "services/class_selection.h"
 #include "services/window_placement.h"
+#include "platform/codepage.h"
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
@@ -59,6 +61,19 @@ bool ByPoints(int cls) { return cls >= 1 && (ClassAt(cls).flags[0] & kClassByPoi
 void Info(Hwnd dialog, const char* text) { MessageBox(dialog, text, kInfo, MB_OK); }
 bool Ask(Hwnd dialog, const char* text, const char* caption) {
   return MessageBox(dialog, text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+// A new team record (AddRelayTeam); a team not formed is told over the dialog: a full
+// table as "Ei en\xe4\xe4 tilaa", any other reason (a team bib whose legs' bibs would not
+// fit, a team number too large) in AddRelayTeam's own words.
+int AddTeam(Hwnd dialog, int cls, int bib, const std::string& club, const std::string& name, int team) {
+  OperatorMessage said;
+  const int record =
+      AddRelayTeam(cls, bib, club, name, team, [&said](const OperatorMessage& m) { said = m; });
+  if (record >= 0) return record;
+  if (record == -1 || said.text.empty()) Info(dialog, "Ei en\xe4\xe4 tilaa");
+  else MessageBox(dialog, platform::Utf8ToCp1252(said.text), said.caption, MB_OK);
+  return record;
 }
 
 void SetTeam(int competitor, int team) {
@@ -198,10 +213,7 @@ void StartNewTeam(Hwnd dialog) {
   std::string name = GetDlgItemText(dialog, kTeamName);
   const std::string club = ClubText(CompetitorAt(competitor));
   if (name.size() < 2) name = club;
-  if (AddRelayTeam(cls, bib, club, name, team) < 0) {
-    Info(dialog, "Ei en\xe4\xe4 tilaa");
-    return;
-  }
+  if (AddTeam(dialog, cls, bib, club, name, team) < 0) return;
   RemoveFromCompetitorList(dialog, competitor);
   SetTeam(competitor, team);
   ListTeam(dialog, team, kTeamList);
@@ -295,11 +307,8 @@ void FormTeams(Hwnd dialog, bool eachClub) {
     if (per < 1) continue;
     if (eachClub) {
       if (size >= 1 && m < size) continue;
-      const int record = AddRelayTeam(cls, bib, club, club, 0);
-      if (record < 0) {
-        Info(dialog, "Ei en\xe4\xe4 tilaa");
-        break;
-      }
+      const int record = AddTeam(dialog, cls, bib, club, club, 0);
+      if (record < 0) break;
       ++bib;
       team = TeamOfRecord(record, GetDlgItemInt(dialog, kTeamNumber));
       SetDlgItemInt(dialog, kTeamNumber, team);
@@ -308,9 +317,8 @@ void FormTeams(Hwnd dialog, bool eachClub) {
     }
     bool full = false;
     for (int used = 0; m - used >= per; used += per) {
-      const int record = AddRelayTeam(cls, bib, club, club, team);
+      const int record = AddTeam(dialog, cls, bib, club, club, team);
       if (record < 0) {
-        Info(dialog, "Ei en\xe4\xe4 tilaa");
         full = true;
         break;
       }

@@ -1,6 +1,7 @@
 #include "formats/csv_import.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -287,6 +288,24 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
     }
     return;
   }
+  // A value the record cannot hold refuses the row before anything is stored; so does a
+  // row that would leave a record without a bib when the bib it would be given, the
+  // record count, is past the bib field.
+  std::string refused = problem.refused;
+  if (refused.empty() && staged.bib <= 0 && (index < 0 ? staged.bib == 0 : CompetitorAt(index).bib == 0)) {
+    const int given = Event().CompetitorCount() + (index < 0 ? 1 : 0);
+    if (given > INT16_MAX)
+      refused = "ei numeroa, eik\xe4 annettava " + std::to_string(given) + " mahdu (suurin " +
+                std::to_string(INT16_MAX) + ")";
+  }
+  if (!refused.empty()) {
+    run.report.Refuse(lineNo, refused, row);
+    if (platform::MessageBox(run.owner, row, kRejectedCaption, kGoOnByDefault) != platform::IDNO) {
+      LogRow("Katkaistu", lineNo, "", row);
+      run.stop = true;
+    }
+    return;
+  }
   // A team bib whose legs' bibs would not fit refuses the row before anything is stored:
   // the legs would be left under bibs of no team.
   if (int teamClass = 0, teamBib = 0; !RowLegBibsFit(staged, index, &teamClass, &teamBib)) {
@@ -333,7 +352,12 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
   FinishRelayMembers(run, index, lineNo);
   // A record without a bib gets one; a clash bib (negative) is where the workstations
   // put him (a team's legs follow theirs) and stays until the operator moves him.
-  if (c.bib == 0) c.bib = static_cast<int16_t>(Event().CompetitorCount());
+  // The row was refused above when that bib would not fit the field; should one get here
+  // all the same, the record is left without a bib and the log tells it.
+  if (c.bib == 0) {
+    if (Event().CompetitorCount() <= INT16_MAX) c.bib = static_cast<int16_t>(Event().CompetitorCount());
+    else LogRow(kRejected, lineNo, "ei numeroa", row);
+  }
   if (t.addIfNotFound == 2) FillFromResult(index);
   if (run.keys) run.keys->Note(index);
   if (added) ++run.report.added;

@@ -1,5 +1,7 @@
 #include "formats/import_row.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -264,7 +266,19 @@ int ParseImportFields(Competitor& staged, std::string_view row, std::string* cla
       case 'B': Put(Event().Header().code.data(), 6, text); break;
       case 'E': Put(Event().Header().name.data(), 35, text); break;
       case 'C': case 'F': case 'G': case 'O': case 'Q': ClassField(code, text, cls); break;
-      case 'a': staged.bib = static_cast<int16_t>(Integer(text)); break;
+      case 'a': {
+        // A bib past the field would wrap round, a large one to a clash bib: the row is
+        // refused instead, and no bib of it is kept.
+        errno = 0;
+        const long n = strtol(text.c_str(), nullptr, 10);
+        if (errno == ERANGE || n > INT16_MAX || n < INT16_MIN) {
+          staged.bib = 0;
+          if (problem) problem->refused = "numero " + text + " ei mahdu (suurin " + std::to_string(INT16_MAX) + ")";
+        } else {
+          staged.bib = static_cast<int16_t>(n);
+        }
+        break;
+      }
       case 'c':
         NameColumn(staged, text, firstName);
         firstName = false;

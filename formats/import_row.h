@@ -23,6 +23,8 @@ std::vector<std::string> SplitImportRow(std::string_view row, char delimiter, ch
 // What parsing a row found wrong with it; empty when nothing.
 struct ImportRowProblem {
   std::string reason;
+  // A value that refuses the whole row (a bib the bib field cannot hold); empty when none.
+  std::string refused;
 };
 
 // The positions in a split row of the columns meant for numbers, and of the class column

@@ -136,6 +136,47 @@ TEST_F(TeamFormationTest, FormedTeamsGoToTheOtherWorkstations) {
   EXPECT_EQ(CountChangedCompetitors(), 0) << "a formed team or member was not sent";
 }
 
+// Teams numbered on from bib 32767 are refused by AddRelayTeam, and the operator is told
+// why over the window in its words, not that the table is full. By club name under team
+// numbers from 1, the team at 32767 is made and the next one's bib, 32768, is past the bib
+// field; one team per club takes its team number from the bib, past the largest there is.
+TEST_F(TeamFormationTest, ATeamAddRelayTeamRefusesIsToldAndNotFormed) {
+  const struct {
+    int button;
+    const char* text;
+    size_t teams;
+  } cases[] = {
+      {kTeamByClubName,
+       "Joukkueen nro 32768 ei sovi sarjaan SEURA: osuuksien numerot menisiv\xe4t yli 32767.\n"
+       "Suurin sopiva joukkueen nro on 32767.",
+       1},
+      {kTeamOnePerEachClub, "Joukkueen numero 32767 on suurempi kuin 8191", 0},
+  };
+  bool again = false;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.button);
+    platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
+      Type(d, kTeamSize, "3");
+      Type(d, kTeamNextBib, "32767");
+      Type(d, kTeamNumber, "1");
+      Click(d, kClassBoxBase + source);
+      if (again) {
+        platform::ScriptMessageBox("Poistetaanko vanhat joukkueet", "Sarjassa on jo joukkueita", platform::IDYES);
+        platform::ScriptMessageBox("1 kilpailijan tiedot poistuvat", "Kilpailijat poistetaan", platform::IDYES);
+      }
+      platform::ScriptMessageBox(k.text, "Virhe", platform::IDOK);
+      Click(d, k.button);
+      EXPECT_TRUE(platform::UnusedScripts().empty());
+      Click(d, kTeamDone);
+    });
+    OpenTeamCompetitionsDialog(0);
+    again = true;
+    const std::vector<int> records = TeamRecords();
+    ASSERT_EQ(records.size(), k.teams);
+    for (int r : records) EXPECT_EQ(CompetitorAt(r).bib, 32767);
+  }
+}
+
 TEST_F(TeamFormationTest, OneTeamPerClubOnlyForOnePerClubAndSmallClubsSkipped) {
   platform::ScriptDialog("JOUKKOSARJA", [&](Hwnd d) {
     Type(d, kTeamSize, "3");

@@ -216,6 +216,62 @@ TEST_F(CsvImportTest, EnterOnABadRowsBoxGoesOnWithTheNextRows) {
 
 // A competition file whose header holds no defaults: the classes the import makes take
 // those of Tikora.ini, so that the draw spreads their starters.
+// A bib past the bib field would wrap round, a large one into a clash bib that steps its
+// competitor aside: such a row is refused, told, counted and logged, and nothing of it is
+// stored. The largest bib the field holds goes in.
+TEST_F(CsvImportTest, ABibPastTheBibFieldRefusesTheRow) {
+  testing::ListCompetition build;
+  build.Class("H21", "Miehet", 10, 'V');
+  Columns({{'b', ' '}, {'a', ' '}, {'c', ' '}});
+  const char* const kRefused = "Rivi on hyl\xe4tty, katso tikora.log, katkaistaanko k\xe4sittely ?";
+  const struct {
+    const char* bib;
+    bool fits;
+  } cases[] = {{"32767", true}, {"32768", false}, {"99999", false}, {"99999999999", false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.bib);
+    const int before = Event().CompetitorCount();
+    const std::string row = std::string("H21;") + k.bib + ";Koski Kalle";
+    if (!k.fits) ScriptMessageBox(row, kRefused, platform::IDNO);
+    Import(WriteFile("bib.csv", row + "\r\n"),
+           k.fits ? "Luettu rivej\xe4 1, lis\xe4tty 1, muutettu 0 kilpailijaa"
+                  : "Luettu rivej\xe4 1, lis\xe4tty 0, muutettu 0 kilpailijaa\nHyl\xe4tty 1 rivi\xe4 (katso tikora.log)");
+    EXPECT_TRUE(platform::UnusedScripts().empty());
+    if (k.fits) {
+      ASSERT_EQ(Event().CompetitorCount(), before + 1);
+      EXPECT_EQ(CompetitorAt(before).bib, 32767);
+    } else {
+      EXPECT_EQ(Event().CompetitorCount(), before) << "a refused row stores nothing";
+      EXPECT_NE(Log().find(std::string("Hyl\xe4tty rivi 1: numero ") + k.bib + " ei mahdu (suurin 32767): " + row),
+                std::string::npos)
+          << Log();
+    }
+  }
+  for (int i = 0; i < Event().CompetitorCount(); ++i) EXPECT_GT(CompetitorAt(i).bib, 0) << i;
+}
+
+// A record without a bib is given the record count: the 32767th gets 32767, and a row
+// that would make the 32768th is refused and told rather than given a wrapped bib.
+TEST_F(CsvImportTest, ARowWithoutABibIsRefusedWhenTheBibGivenWouldNotFit) {
+  testing::ListCompetition build;
+  build.Class("H21", "Miehet", 10, 'V');
+  Columns({{'b', ' '}, {'c', ' '}});
+  Event().GrowCompetitors(32800);
+  Event().Header().athletes = 32766;  // records of no class, without bibs
+  Import(WriteFile("nobib.csv", "H21;Koski Kalle\r\n"), "Luettu rivej\xe4 1, lis\xe4tty 1, muutettu 0 kilpailijaa");
+  ASSERT_EQ(Event().CompetitorCount(), 32767);
+  EXPECT_EQ(CompetitorAt(32766).bib, 32767);
+  ScriptMessageBox("H21;Niemi Anna", "Rivi on hyl\xe4tty, katso tikora.log, katkaistaanko k\xe4sittely ?",
+                   platform::IDNO);
+  Import(WriteFile("nobib.csv", "H21;Niemi Anna\r\n"),
+         "Luettu rivej\xe4 1, lis\xe4tty 0, muutettu 0 kilpailijaa\nHyl\xe4tty 1 rivi\xe4 (katso tikora.log)");
+  EXPECT_TRUE(platform::UnusedScripts().empty());
+  EXPECT_EQ(Event().CompetitorCount(), 32767) << "nothing of the refused row is stored";
+  EXPECT_NE(Log().find("Hyl\xe4tty rivi 1: ei numeroa, eik\xe4 annettava 32768 mahdu (suurin 32767): H21;Niemi Anna"),
+            std::string::npos)
+      << Log();
+}
+
 TEST_F(CsvImportTest, AClassTheImportMakesTakesTheDefaultsOfTikoraIni) {
   Event().Reset(64, 11);  // a header without distance, interval, parallel or first start
   for (const auto& [key, value] : {std::pair{"G", "10"}, {"H", " 10.30.00,0"}, {"J", "15"}, {"K", "2"}})
