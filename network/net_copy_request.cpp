@@ -214,7 +214,11 @@ void Store(Hwnd dialog, RequestState& s) {
   const ChangeSweepHold hold;
   const Hwnd owner = platform::GetOwner(dialog);
   const std::string heldName = CompetitionName();
-  ClearCompetition();
+  {
+    // What the journal keeps is what the copy may lack (applied again below).
+    const JournalKeptThroughClearing journalKept;
+    ClearCompetition();
+  }
   int refused = 0;
   std::string firstRefused;
   for (size_t i = 0; i < s.records.size(); ++i) {

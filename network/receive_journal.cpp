@@ -959,6 +959,31 @@ void ResetJournal() {
   SetOpen(j, true);
 }
 
+namespace {
+int keptThroughClearing = 0;
+}  // namespace
+
+JournalKeptThroughClearing::JournalKeptThroughClearing() { ++keptThroughClearing; }
+JournalKeptThroughClearing::~JournalKeptThroughClearing() { --keptThroughClearing; }
+
+void JournalCompetitionCleared() {
+  if (keptThroughClearing > 0) return;
+  JournalState& j = Journal();
+  std::lock_guard<std::mutex> guard(j.lock);
+  if (j.path.empty()) return;
+  // The file's journal holds all of this already (each entry was written as it came):
+  // it is left as it stands, and nothing more of what comes is written there.
+  CloseFile(j);
+  j.path.clear();
+  j.held.clear();
+  j.ownRuns.clear();
+  j.replayed.clear();
+  j.holds.clear();
+  j.holdOrder.clear();
+  j.kept.clear();
+  j.keptKeys.clear();
+}
+
 void JournalOwnChange(const std::string& body, uint32_t run, uint32_t number) {
   JournalState& j = Journal();
   std::lock_guard<std::mutex> guard(j.lock);

@@ -118,6 +118,25 @@ void JournalCompetitionSaved(std::string_view competitionPath);
 void JournalChangeOrder(std::string_view lines);
 // No journal (tests, shut-down); blocks are applied as they come.
 void ResetJournal();
+// The competition open was cleared (a new competition in its place, or another about to
+// be opened): the journal follows its file no more. That file's journal stays as it was
+// on the disk, for the file's next open; what was read from it or kept for it (blocks
+// kept as not fitting, the changes kept for the peers, what is held of each origin) is
+// not the next competition's, and a save of that one under another name neither carries
+// it nor deletes or trims the old file's journal. Blocks handed on and not yet applied,
+// and those waiting for an open, stay: they are applied to what comes next. A competition
+// without a file keeps what it has (an open of a file tries its blocks kept aside).
+void JournalCompetitionCleared();
+// While one lives (window thread), a clearing of the competition leaves the journal as
+// it is: the network copy clears the tables for the copy, and the journal's changes that
+// the copy lacks are applied again from what it keeps (JournalCompetitionCopied).
+class JournalKeptThroughClearing {
+ public:
+  JournalKeptThroughClearing();
+  ~JournalKeptThroughClearing();
+  JournalKeptThroughClearing(const JournalKeptThroughClearing&) = delete;
+  JournalKeptThroughClearing& operator=(const JournalKeptThroughClearing&) = delete;
+};
 
 // A change made here (its text with its stamp mark), the run and number it goes out
 // with: in the journal before it leaves, so that a kill after it loses nothing made (the

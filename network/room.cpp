@@ -25,6 +25,8 @@ void InstallNetworkRoom() {
   // with the file of standing stamps, and at the save).
   AddCompanionFile({".VJO", 10, CheckReceiveJournal, [](std::string_view) { return 0; }});
   AddCompetitionClearing(ResetChangeOrder);
+  // A new competition does not go on in the last one's journal, nor take its memory.
+  AddCompetitionClearing(JournalCompetitionCleared);
   InstalledServices().applySplitPointRecord = [](std::string_view line) {
     const std::string record(line);
     return EventResultIndex(ApplyEventRecord(record)) >= 0;
