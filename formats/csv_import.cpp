@@ -191,12 +191,12 @@ void FinishRelayMembers(ImportRun& run, int index, int lineNo) {
     CopyAlternatingLegs(teamLegs, members, runners);
     run.fixTeams = true;
   }
-  // A team under a clash bib has its legs under minus the bibs of its own bib, which a
-  // renumbering from the clash bib would not give: they would be another team's legs.
+  // A team under a clash bib (-5) gets its legs under minus the bibs of its own (-105,
+  // -205), which keeps them its legs beside the other team of its number.
   const int teamBib = CompetitorAt(members[0]).bib;
   // The row was refused before a team bib whose legs do not fit could come this far; a
   // team that had one already keeps its legs' bibs, and the log tells it.
-  if (teamBib >= 0 && RenumberTeamLegs(teamLegs, members, teamBib) == kLegBibsDoNotFit)
+  if (RenumberTeamLegs(teamLegs, members, teamBib) == kLegBibsDoNotFit)
     LogRow(kRejected, lineNo, "osuuksien numerot eiv\xe4t mahdu", std::to_string(teamBib));
   if (run.keys)
     for (int16_t m : members) run.keys->Note(m);
@@ -231,8 +231,9 @@ void FillFromResult(int index) {
 // Whether the row, as it would leave its competitor (`index`, -1 for a new one), lets its
 // team's legs be numbered from the team's bib: a team record's own bib, or the bib of
 // each relay team of a leg's team number with the legs its class would have after the
-// row. A team under a clash bib is not renumbered. `teamClass` and `teamBib` receive the
-// team that does not fit.
+// row. A team record without a bib is asked with the bib the import gives it (the record
+// count); a team under a clash bib with its bib's magnitude. `teamClass` and `teamBib`
+// receive the team that does not fit.
 bool RowLegBibsFit(const Competitor& staged, int index, int* teamClass, int* teamBib) {
   Competitor row{};
   if (index >= 0) {
@@ -246,14 +247,14 @@ bool RowLegBibsFit(const Competitor& staged, int index, int* teamClass, int* tea
   auto legsOf = [](int cls) { return cls >= 1 && cls <= Event().ClassCount() ? static_cast<int>(ClassAt(cls).legs) : 0; };
   if (row.leg == 0) {
     *teamClass = row.classIndex;
-    *teamBib = row.bib;
-    return legsOf(row.classIndex) == 0 || row.bib < 0 || LegBibsFit(row.classIndex, row.bib);
+    *teamBib = row.bib != 0 ? row.bib : Event().CompetitorCount() + (index < 0 ? 1 : 0);
+    return legsOf(row.classIndex) == 0 || LegBibsFit(row.classIndex, *teamBib);
   }
   const int number = TeamNumber(row);
   if (number == 0) return true;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const Competitor& t = CompetitorAt(i);
-    if (i == index || t.leg != 0 || TeamNumber(t) != number || legsOf(t.classIndex) == 0 || t.bib < 0) continue;
+    if (i == index || t.leg != 0 || TeamNumber(t) != number || legsOf(t.classIndex) == 0) continue;
     // A new leg beyond the class's legs raises them (ImportRecord), which may change the rule.
     const int legs = std::max(legsOf(t.classIndex), index < 0 ? static_cast<int>(row.leg) : 0);
     if (LegBibsFit(t.classIndex, t.bib, legs)) continue;
@@ -349,15 +350,21 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
       if (teamClass.legs < staged.leg) teamClass.legs = staged.leg;
     }
   }
-  FinishRelayMembers(run, index, lineNo);
   // A record without a bib gets one; a clash bib (negative) is where the workstations
   // put him (a team's legs follow theirs) and stays until the operator moves him.
   // The row was refused above when that bib would not fit the field; should one get here
   // all the same, the record is left without a bib and the log tells it.
-  if (c.bib == 0) {
+  auto giveBib = [&] {
+    if (c.bib != 0) return;
     if (Event().CompetitorCount() <= INT16_MAX) c.bib = static_cast<int16_t>(Event().CompetitorCount());
     else LogRow(kRejected, lineNo, "ei numeroa", row);
-  }
+  };
+  // A team record takes its bib before its legs are numbered from it; a leg keeps none
+  // until then, so that it is numbered from its own team's bib.
+  const bool teamRecord = c.leg == 0;
+  if (teamRecord) giveBib();
+  FinishRelayMembers(run, index, lineNo);
+  if (!teamRecord) giveBib();
   if (t.addIfNotFound == 2) FillFromResult(index);
   if (run.keys) run.keys->Note(index);
   if (added) ++run.report.added;

@@ -100,6 +100,63 @@ TEST_F(LegBibFitFormatsTest, TheCsvImportRefusesATeamRowWhoseLegsDoNotFit) {
       << Log();
 }
 
+// A new team row without a bib for legs already in the table under its team number: the
+// team takes the record count as its bib and its legs are numbered from that bib (twelve
+// legs, leg number last: 327 is the largest team bib, 32712). Where the bib it would be
+// given does not fit its legs, the row is refused and the legs keep their bibs.
+TEST_F(LegBibFitFormatsTest, ANewTeamRowWithoutABibNumbersItsLegsFromTheBibItIsGiven) {
+  struct Case {
+    int singles;  // records before the legs
+    int teamBib;  // the bib the team is given; 0 refused
+  };
+  const Case cases[] = {{0, 13}, {314, 327}, {315, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.singles);
+    Event().Reset(400, 20);
+    testing::ListCompetition table;
+    const int single = table.Class("H21", "Miehet", 10, 'V');
+    for (int bib = 1; bib <= k.singles; ++bib) table.Add(single, bib, "Hiihtaja", "Kiri", 0, 0);
+    const int relay = table.Class("V12", "Viesti", 10, 'V', 12);
+    ClassAt(relay).flags[0] |= kClassLegPrintedLast;
+    for (int leg = 1; leg <= 12; ++leg) table.Add(relay, LegBib(relay, 50, leg, 12), "Juoksija", "Kiri", 0, 0, 0, 7, leg);
+    TransferColumnsData& t = TransferColumns();
+    t = TransferColumnsData{};
+    const std::pair<int, char> columns[] = {{'b', ' '}, {'a', ' '}, {'c', ' '}, {'k', ' '}, {'d', ' '}, {'f', ' '}};
+    for (size_t c = 0; c < std::size(columns); ++c) {
+      t.codes[c] = columns[c].first;
+      t.kinds[c] = columns[c].second;
+    }
+    t.delimiter = ';';
+    const std::string row = "V12;0;Kiri;7;0;Kiri";
+    if (k.teamBib == 0) {
+      ScriptMessageBox(row, kRefusedCaption, IDNO);
+      ScriptMessageBox("Luettu rivej\xe4 1, lis\xe4tty 0, muutettu 0 kilpailijaa\nHyl\xe4tty 1 rivi\xe4 (katso tikora.log)",
+                       "Tilastot", IDOK);
+    } else {
+      ScriptMessageBox("Luettu rivej\xe4 1, lis\xe4tty 1, muutettu 0 kilpailijaa", "Tilastot", IDOK);
+    }
+    ImportCsvFile(0, Write("viesti.csv", row + "\r\n"), -1);
+    EXPECT_TRUE(platform::UnusedScripts().empty());
+    const int before = k.singles + 12;
+    if (k.teamBib == 0) {
+      ASSERT_EQ(Event().CompetitorCount(), before) << "no team stored";
+      for (int leg = 1; leg <= 12; ++leg) EXPECT_EQ(CompetitorAt(k.singles + leg - 1).bib, LegBib(relay, 50, leg, 12));
+      EXPECT_NE(Log().find("joukkueen nro 328: osuuksien numerot eiv\xe4t mahdu (suurin 327)"), std::string::npos)
+          << Log();
+      continue;
+    }
+    ASSERT_EQ(Event().CompetitorCount(), before + 1);
+    EXPECT_EQ(CompetitorAt(before).bib, k.teamBib);
+    std::vector<int16_t> members(14, -1);
+    ASSERT_GE(CheckRelayTeam(before, members, 12), 1);
+    for (int leg = 1; leg <= 12; ++leg) {
+      ASSERT_EQ(members[static_cast<size_t>(leg)], k.singles + leg - 1) << leg;
+      EXPECT_EQ(CompetitorAt(k.singles + leg - 1).bib, LegBib(relay, k.teamBib, leg, 12)) << leg;
+    }
+    ExpectNoLegAstray(relay, 12);
+  }
+}
+
 // A relay-team file's team takes the bib the class gives it (the record count + 1): past
 // ten legs, leg number last, 327 is the largest (32712); the 331st record's team is
 // refused, nothing of it stored.

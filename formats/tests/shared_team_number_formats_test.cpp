@@ -112,6 +112,36 @@ TEST_F(SharedTeamNumberFormatsTest, ARowChangingALegOfTheClashTeamKeepsItsLegsBi
   }
 }
 
+// A row that changes the team under the clash bib numbers its legs as any team's: from
+// its bib without the sign, the sign put back. A leg whose bib was moved by hand (still
+// the clash team's, the only team on its side of the clash bibs) follows the team again;
+// the other team of the number keeps its legs.
+TEST_F(SharedTeamNumberFormatsTest, ARowChangingTheClashTeamNumbersItsLegsUnderMinusTheirBibs) {
+  for (const SharedTeamLayout& layout : testing::kSharedTeamLayouts) {
+    SCOPED_TRACE(layout.name);
+    Build(layout, 3);
+    const int moved = SharedTeamNumber::Named("Kaleva-2");
+    CompetitorAt(moved).bib = -9999;
+    const int team = SharedTeamNumber::Named("Kaleva");
+    SharedTeamNumber::Text(CompetitorAt(team).licence.data(), 8, "4321");
+    std::vector<int> bibs;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) bibs.push_back(CompetitorAt(i).bib);
+    Columns({{'e', ' '}, {'f', ' '}});
+    TransferColumns().key = 'e';
+    TransferColumns().addIfNotFound = 0;
+    Import("4321;Kalevan Kisa\r\n", "Luettu rivej\xe4 1, lis\xe4tty 0, muutettu 1 kilpailijaa");
+    EXPECT_EQ(Club(team), "Kalevan Kisa");
+    EXPECT_EQ(CompetitorAt(moved).bib, -LegBib(teams.relay, 5, 2, 3));
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (i != moved) EXPECT_EQ(CompetitorAt(i).bib, bibs[static_cast<size_t>(i)]) << SharedTeamNumber::NameOf(i);
+    for (const char* name : {"Imatra", "Kaleva"}) {
+      const std::vector<std::string> whole = {name, name + std::string("-1"), name + std::string("-2"),
+                                              name + std::string("-3")};
+      EXPECT_EQ(TeamOf(name), whole);
+    }
+  }
+}
+
 // The Hego relay file: each team row followed by its own legs.
 TEST_F(SharedTeamNumberFormatsTest, TheHegoRelayFileWritesEachTeamWithItsOwnLegs) {
   for (const SharedTeamLayout& layout : testing::kSharedTeamLayouts) {
