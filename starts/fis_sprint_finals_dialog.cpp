@@ -10,6 +10,7 @@
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
+#include "services/operator_boxes.h"
 #include "services/app_state.h"
 #include "services/window_placement.h"
 #include "network/event_output.h"
@@ -136,7 +137,7 @@ void MovePlaces(Hwnd dialog, bool a) {
   const int first = a ? 1 : 5;
   for (int s = 0; s < 2; ++s)
     for (int place = first; place <= first + 1; ++place)
-      if (SemiClass(dialog, s)) MovePlaceToHeatClass(dialog, kSemiList1 + s, final, place, false);
+      if (SemiClass(dialog, s)) MovePlaceToHeatClass(dialog, kSemiList1 + s, final, place, false, NoticeBox(dialog));
   Sarjatarkistus();
   FinalLanes(dialog, a ? kFinalListA : kFinalListB, final);
 }
@@ -151,14 +152,14 @@ void MoveLuckyLosers(Hwnd dialog) {
   const std::vector<LuckyLoser> e = LuckyLosers(dialog);
   // The slower of each pair first: removing its row cannot shift the other's.
   if (const int b = FinalB(dialog)) {
-    if (e.size() >= 4) MoveListItemToHeatClass(dialog, e[3].listId, b, e[3].row, 0, true, true);
-    if (e.size() >= 3) MoveListItemToHeatClass(dialog, e[2].listId, b, e[2].row, 0, true, true);
+    if (e.size() >= 4) MoveListItemToHeatClass(dialog, e[3].listId, b, e[3].row, 0, true, true, NoticeBox(dialog));
+    if (e.size() >= 3) MoveListItemToHeatClass(dialog, e[2].listId, b, e[2].row, 0, true, true, NoticeBox(dialog));
     Sarjatarkistus();
     FinalLanes(dialog, kFinalListB, b);
   }
   if (const int a = FinalA(dialog)) {
-    if (e.size() >= 2) MoveListItemToHeatClass(dialog, e[1].listId, a, e[1].row, 0, true, true);
-    if (e.size() >= 1) MoveListItemToHeatClass(dialog, e[0].listId, a, e[0].row, 0, true, true);
+    if (e.size() >= 2) MoveListItemToHeatClass(dialog, e[1].listId, a, e[1].row, 0, true, true, NoticeBox(dialog));
+    if (e.size() >= 1) MoveListItemToHeatClass(dialog, e[0].listId, a, e[0].row, 0, true, true, NoticeBox(dialog));
     Sarjatarkistus();
     FinalLanes(dialog, kFinalListA, a);
   }
@@ -171,7 +172,7 @@ void Here(Hwnd dialog, bool a) {
     std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, kSemiList1 + s));
     if (rows.empty()) continue;
     if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kSemiList1 + s, final, *it, 0, true, true);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kSemiList1 + s, final, *it, 0, true, true, NoticeBox(dialog));
     Sarjatarkistus();
     FinalLanes(dialog, a ? kFinalListA : kFinalListB, final);
   }

@@ -11,6 +11,7 @@
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
+#include "services/operator_boxes.h"
 #include "services/app_state.h"
 #include "services/window_placement.h"
 #include "network/event_output.h"
@@ -174,7 +175,7 @@ void Distribute(Hwnd dialog) {
         continue;
       }
       ++processed;
-      const int copy = MoveListItemToHeatClass(dialog, kQualifiers, heat, p - 1, offset, false, clearTags);
+      const int copy = MoveListItemToHeatClass(dialog, kQualifiers, heat, p - 1, offset, false, clearTags, NoticeBox(dialog));
       if (copy >= 0) SetStartLane(CompetitorAt(copy), lane++);
     }
     FillHeatList(dialog, kHeatList1 + h, heat);

@@ -10,6 +10,7 @@
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
+#include "services/operator_boxes.h"
 #include "services/app_state.h"
 #include "services/window_placement.h"
 #include "network/event_output.h"
@@ -128,7 +129,7 @@ void ChooseClass(Hwnd dialog, int cls) {
 // The quarter-final places into a semi-final, by placing, rows staying.
 void MovePlaces(Hwnd dialog, int semi, std::initializer_list<std::pair<int, int>> places) {
   for (const auto& [quarter, place] : places)
-    if (QuarterClass(dialog, quarter - 1)) MovePlaceToHeatClass(dialog, kQuarterList1 + quarter - 1, semi, place, false);
+    if (QuarterClass(dialog, quarter - 1)) MovePlaceToHeatClass(dialog, kQuarterList1 + quarter - 1, semi, place, false, NoticeBox(dialog));
 }
 
 void TwoBest(Hwnd dialog) {
@@ -163,7 +164,7 @@ void ShowLuckyLosers(Hwnd dialog) {
 }
 
 int MoveLuckyLoser(Hwnd dialog, const LuckyLoser& entry, int semi) {
-  const int copy = MoveListItemToHeatClass(dialog, entry.listId, semi, entry.row, 0, true, true);
+  const int copy = MoveListItemToHeatClass(dialog, entry.listId, semi, entry.row, 0, true, true, NoticeBox(dialog));
   if (copy >= 0) SetStartLane(CompetitorAt(copy), kLuckyLoserLane);
   return copy;
 }
@@ -196,7 +197,7 @@ void Here(Hwnd dialog, int s) {
     std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, kQuarterList1 + h));
     if (rows.empty()) continue;
     if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kQuarterList1 + h, semi, *it, 0, true, true);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kQuarterList1 + h, semi, *it, 0, true, true, NoticeBox(dialog));
     Sarjatarkistus();
     Lanes(dialog, s);
   }

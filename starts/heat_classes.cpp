@@ -6,6 +6,7 @@
 
 #include "core/class_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
@@ -85,7 +86,29 @@ Hwnd AddClassCodeBox(Hwnd dialog, int templateId, int cls, const Rect& r, const 
   return box;
 }
 
+// The copied team takes `bib`, its own legs (taken while their bibs still follow the
+// team's) renumbered to follow it. Nothing changes where the leg bibs would not fit.
+bool SetHeatTeamBib(int team, int bib, const OperatorNotice& notice) {
+  const int cls = CompetitorAt(team).classIndex;
+  const int legs = ClassAt(cls).legs;
+  std::vector<int16_t> members(static_cast<size_t>(legs) + 2, -1);
+  if (CheckRelayTeam(team, members, legs) >= 1 && RenumberTeamLegs(legs, members, bib) == kLegBibsDoNotFit) {
+    if (notice) notice({LegBibsDoNotFitText(cls, bib), "Virhe"});
+    return false;
+  }
+  CompetitorAt(team).bib = static_cast<int16_t>(bib);
+  return true;
+}
+
 }  // namespace
+
+bool HeatTeamBibFits(int heat, int bib, bool written, const OperatorNotice& notice) {
+  const int given = RelayTeamBib(heat, bib);
+  const bool givenFits = LegBibsFit(heat, given);
+  if (givenFits && (!written || LegBibsFit(heat, bib))) return true;
+  if (notice) notice({LegBibsDoNotFitText(heat, givenFits ? bib : given), "Virhe"});
+  return false;
+}
 
 char StageLetter(int stage, std::string_view letters) {
   const size_t slot = stage == kStageHeats ? 0 : stage == kStageSemis ? 1 : stage == kStageFinals ? 2 : 3;
@@ -185,7 +208,7 @@ int FindListItemByPlace(Hwnd dialog, int listId, int placing, int32_t* result, i
 }
 
 int MoveListItemToHeatClass(Hwnd dialog, int listId, int heatClass, int row, int bibOffset, bool removeRow,
-                            bool clearTags) {
+                            bool clearTags, const OperatorNotice& notice) {
   const Hwnd list = GetDlgItem(dialog, listId);
   if (row < 0 || row >= ListBoxGetCount(list)) return -1;
   const LParam data = ListBoxGetItemData(list, row);
@@ -194,8 +217,11 @@ int MoveListItemToHeatClass(Hwnd dialog, int listId, int heatClass, int row, int
   if (FindNamesakeResult(source, heatClass) >= 0) return -2;
   const Competitor& s = CompetitorAt(source);
   const int bib = bibOffset > 0 ? s.rank + bibOffset - 1 : s.bib;
+  const bool relay = ClassAt(heatClass).legs > 0;
   int copy = -1;
-  if (ClassAt(heatClass).legs > 0) {
+  if (relay) {
+    // Only the leg bibs' refusal is told here: the copy's other refusals stay as they were.
+    if (!HeatTeamBibFits(heatClass, bib, bibOffset > 0, notice)) return -3;
     copy = CopyRelayTeamToClass(source, heatClass, 0, bib, false);
   } else {
     copy = CopyCompetitorToClass(source, heatClass, 0, true, true);
@@ -205,12 +231,17 @@ int MoveListItemToHeatClass(Hwnd dialog, int listId, int heatClass, int row, int
     }
   }
   if (copy < 0) return -3;
-  if (bibOffset > 0) CompetitorAt(copy).bib = static_cast<int16_t>(bib);
+  if (bibOffset > 0 && relay) {
+    SetHeatTeamBib(copy, bib, notice);
+  } else if (bibOffset > 0) {
+    CompetitorAt(copy).bib = static_cast<int16_t>(bib);
+  }
   if (removeRow) ListBoxDeleteString(list, row);
   return copy;
 }
 
-int MovePlaceToHeatClass(Hwnd dialog, int listId, int heatClass, int placing, bool removeRow) {
+int MovePlaceToHeatClass(Hwnd dialog, int listId, int heatClass, int placing, bool removeRow,
+                         const OperatorNotice& notice) {
   int32_t result = 0;
   int source = -1;
   const int row = FindListItemByPlace(dialog, listId, placing, &result, &source);
@@ -219,6 +250,7 @@ int MovePlaceToHeatClass(Hwnd dialog, int listId, int heatClass, int placing, bo
   int copy = -1;
   const int bib = CompetitorAt(source).bib;
   if (ClassAt(heatClass).legs > 0) {
+    if (!HeatTeamBibFits(heatClass, bib, false, notice)) return -2;
     copy = CopyRelayTeamToClass(source, heatClass, 0, bib, false);
   } else {
     copy = CopyCompetitorToClass(source, heatClass, 0, true, true);

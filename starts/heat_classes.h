@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/operator_message.h"
 #include "core/records.h"
 #include "platform/window/messages.h"
 
@@ -52,14 +53,22 @@ int32_t FindNamesakeResult(int competitor, int cls);
 // The first row of the list whose competitor has the placing; -1 none, -2 a row without
 // a competitor. `result` is 8640001 on failure.
 int FindListItemByPlace(platform::Hwnd dialog, int listId, int placing, int32_t* result, int* competitor);
+// Whether relay heat `heat` can take a copied team under `bib`: the bib AddRelayTeam gives
+// it (RelayTeamBib) and, with `written`, `bib` itself written over that afterwards give
+// leg bibs that fit (LegBibsFit). Where not, told to `notice`.
+bool HeatTeamBibFits(int heat, int bib, bool written, const OperatorNotice& notice);
 // Copies the row's competitor (a relay team into a relay heat) into the heat class.
 // With `bibOffset` above 0 the copy's bib is the placing + offset - 1. The new index;
-// -1 bad row, -2 already there, -3 the copy failed.
+// -1 bad row, -2 already there, -3 the copy failed. A relay team copied under a new bib
+// has its legs renumbered to follow it. A team whose leg bibs would not fit is refused
+// (or, past the copy, keeps the bib it was copied under), told to `notice`.
 int MoveListItemToHeatClass(platform::Hwnd dialog, int listId, int heatClass, int row, int bibOffset, bool removeRow,
-                            bool clearTags);
+                            bool clearTags, const OperatorNotice& notice = {});
 // Copies the listed competitor of the placing, keeping its bib. The new index; -1 the
-// placing is not listed, -2 the copy failed, -3 a row without a competitor.
-int MovePlaceToHeatClass(platform::Hwnd dialog, int listId, int heatClass, int placing, bool removeRow);
+// placing is not listed, -2 the copy failed (a team whose leg bibs would not fit told to
+// `notice`), -3 a row without a competitor.
+int MovePlaceToHeatClass(platform::Hwnd dialog, int listId, int heatClass, int placing, bool removeRow,
+                         const OperatorNotice& notice = {});
 
 // "<code> %3d. %3d " (placing, points) or "<code> %3d ---- ", the name and with `club`
 // the club; `recompute` places the class first.

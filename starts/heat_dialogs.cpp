@@ -206,7 +206,7 @@ void MoveSelectedToHeat(Hwnd dialog, int fromListId, int heat, int heatListId, i
   if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
   // From the bottom up, so the rows still to move keep their places.
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    const int copy = MoveListItemToHeatClass(dialog, fromListId, heat, *it, bibOffset, removeRows, clearTags);
+    const int copy = MoveListItemToHeatClass(dialog, fromListId, heat, *it, bibOffset, removeRows, clearTags, NoticeBox(dialog));
     if (copy >= 0) SetStartLane(CompetitorAt(copy), CountClassMembers(heat) % kHandLanes);
   }
   Sarjatarkistus();

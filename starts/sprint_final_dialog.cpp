@@ -14,6 +14,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
+#include "services/operator_boxes.h"
 #include "network/event_output.h"
 #include "network/xml_transfer.h"
 #include "platform/ini.h"
@@ -227,7 +228,7 @@ void MoveByPlace(Hwnd dialog) {
   const int best = *bestTyped;
   for (int k = 0; k < kSemiFinals; ++k) {
     for (int p = 1; p <= best; ++p) {
-      const int copy = MovePlaceToHeatClass(dialog, kSemiList1 + k, final, p, false);
+      const int copy = MovePlaceToHeatClass(dialog, kSemiList1 + k, final, p, false, NoticeBox(dialog));
       if (copy >= 0 && counter >= 1) CompetitorAt(copy).bib = static_cast<int16_t>(counter++);
     }
   }
@@ -282,7 +283,7 @@ void ByTime(Hwnd dialog, bool move) {
   if (static_cast<int>(candidates.size()) > extra) candidates.resize(static_cast<size_t>(extra));
   for (const Candidate& c : candidates) ListBoxSetSel(GetDlgItem(dialog, c.list), true, c.row);
   if (!move || !final) return;
-  for (const Candidate& c : candidates) MoveListItemToHeatClass(dialog, c.list, final, c.row, *counter, false, true);
+  for (const Candidate& c : candidates) MoveListItemToHeatClass(dialog, c.list, final, c.row, *counter, false, true, NoticeBox(dialog));
   Sarjatarkistus();
   FillList(dialog, kFinalList, final);
 }
@@ -296,7 +297,7 @@ void Here(Hwnd dialog) {
   for (int k = 0; k < kSemiFinals; ++k) {
     std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, kSemiList1 + k));
     if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kSemiList1 + k, final, *it, 0, false, true);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kSemiList1 + k, final, *it, 0, false, true, NoticeBox(dialog));
     Sarjatarkistus();
   }
   FillList(dialog, kFinalList, final);

@@ -14,6 +14,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
+#include "services/operator_boxes.h"
 #include "network/event_output.h"
 #include "network/xml_transfer.h"
 #include "platform/ini.h"
@@ -254,7 +255,8 @@ void FindHeat(Hwnd dialog) {
 
 enum class Moved { kYes, kRefused, kSlip };
 // One qualifier into the heat on `lane` (from 1): kRefused when the copy failed, kSlip
-// when the next bib is no bib (told; the moves stop).
+// when the next bib is no bib or a relay team's legs would not fit under it (told; the
+// moves stop). A team of its own bib whose legs would not fit is told and refused.
 Moved MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
   const Hwnd list = GetDlgItem(dialog, kLeftList);
   const int source = static_cast<int>(ListBoxGetItemData(list, row));
@@ -265,6 +267,8 @@ Moved MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
   const int bib = keep ? CompetitorAt(source).bib : *next;
   int copy = -1;
   if (ClassAt(heat).legs > 0) {
+    // Only the leg bibs' refusal is told: the copy's other refusals keep the row as before.
+    if (!HeatTeamBibFits(heat, bib, false, NoticeBox(dialog))) return keep ? Moved::kRefused : Moved::kSlip;
     copy = CopyRelayTeamToClass(source, heat, static_cast<uint32_t>(lane - 1), bib, keep);
   } else {
     copy = CopyCompetitorToClass(source, heat, lane - 1, true, true);

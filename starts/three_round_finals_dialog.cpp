@@ -9,6 +9,7 @@
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
+#include "services/operator_boxes.h"
 #include "services/app_state.h"
 #include "services/window_placement.h"
 #include "network/event_output.h"
@@ -133,7 +134,7 @@ void MoveSemi(Hwnd dialog, int k) {
   for (int row = rows - 1; row >= 0; --row) {
     const int to = static_cast<size_t>(row) < destination.size() ? destination[static_cast<size_t>(row)] : -1;
     const int final = to >= 0 ? HeatClassInField(dialog, kFinalCode1 + to) : 0;
-    if (!final || MoveListItemToHeatClass(dialog, kSemiList1 + k, final, row, 0, false, Checked(dialog, kClearTags)) < 0) {
+    if (!final || MoveListItemToHeatClass(dialog, kSemiList1 + k, final, row, 0, false, Checked(dialog, kClearTags), NoticeBox(dialog)) < 0) {
       ++errors;
       continue;
     }
@@ -151,7 +152,7 @@ void SelectedTo(Hwnd dialog, int f) {
   for (int k = 0; k < kThreeRoundHeats; ++k) {
     std::vector<int> rows = ListBoxGetSelItems(GetDlgItem(dialog, kSemiList1 + k));
     if (rows.size() > kMaxSelected) rows.resize(kMaxSelected);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kSemiList1 + k, final, *it, 0, true, true);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) MoveListItemToHeatClass(dialog, kSemiList1 + k, final, *it, 0, true, true, NoticeBox(dialog));
   }
   Sarjatarkistus();
   FillHeatList(dialog, kFinalList1 + f, final);

@@ -8,6 +8,7 @@
 #include "core/event_data.h"
 #include "core/work_folder.h"
 #include "services/class_selection.h"
+#include "services/operator_boxes.h"
 #include "services/app_state.h"
 #include "services/window_placement.h"
 #include "network/event_output.h"
@@ -167,7 +168,7 @@ void MovePositions(Hwnd dialog, const std::vector<int>& owner, int offset) {
     const int h = owner[static_cast<size_t>(p)];
     if (h < 1) continue;
     const int semi = SemiClass(dialog, h - 1);
-    const int copy = MoveListItemToHeatClass(dialog, kQualifiers, semi, p - 1, offset, false, clearTags);
+    const int copy = MoveListItemToHeatClass(dialog, kQualifiers, semi, p - 1, offset, false, clearTags, NoticeBox(dialog));
     if (copy >= 0) SetStartLane(CompetitorAt(copy), lanes[h - 1]--);
     FillHeatList(dialog, kSemiList1 + h - 1, semi);
   }

@@ -10,9 +10,11 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "platform/window/headless.h"
 #include "registration/competitor_copy.h"
+#include "registration/relay_team_records.h"
 #include "registration/tests/sheet_fixture.h"
 #include "core/work_folder.h"
 #include "platform/files.h"
@@ -152,6 +154,78 @@ TEST_F(HeatClassesTest, QualifiersMoveByRowAndByPlacing) {
   EXPECT_EQ(FindNamesakeResult(Qualifier(106), heat), -1);
   ListBoxSetItemData(list, 0, -1);
   EXPECT_EQ(MovePlaceToHeatClass(d, 100, heat, 5, false), -3);
+  DestroyWindow(d);
+}
+
+// Relay teams into a relay heat whose legs carry the leg number last (bib * 10 + leg): a
+// team copied under a bib of its placing has its own legs follow that bib, also where the
+// heat already holds the bib (the copy is first made under another); a team whose legs
+// would not fit the bib field is refused, told, and nothing of it is made.
+TEST_F(HeatClassesTest, RelayTeamsMovedIntoAHeatKeepTheirLegsAndAreToldWhenTheyDoNotFit) {
+  const int relay = CreateRelayClass(0, "V");
+  ASSERT_GT(relay, 0);
+  ClassAt(relay).legs = 3;
+  const int bibs[] = {1, 2, 3280};
+  std::vector<int> teams;
+  for (int k = 0; k < 3; ++k) {
+    teams.push_back(AddRelayTeam(relay, bibs[k], "Seura", "Joukkue " + std::to_string(k + 1), 0));
+    ASSERT_GE(teams.back(), 0);
+    CompetitorAt(teams.back()).rank = static_cast<int16_t>(k + 1);
+    CompetitorAt(teams.back()).totalTime = 30000 + 100 * k;
+  }
+  std::string name;
+  const int heat = CreateHeatClass("V_Q1", &name, relay, kStageHeats, kDefaultStageLetters, true, 1, false);
+  ASSERT_GT(heat, 0);
+  ASSERT_EQ(ClassAt(heat).legs, 3);
+  ClassAt(heat).flags[0] |= kClassLegPrintedLast;
+  static DialogTemplate t{"TEAMLIST", "", 0, 0, 200, 100, {ListBox(100, 0, 0, 200, 100)}};
+  const Hwnd d = CreateDialog(owner, t, [](Hwnd, uint32_t, WParam, LParam) -> LResult { return 0; });
+  const Hwnd list = GetDlgItem(d, 100);
+  for (int team : teams) ListBoxSetItemData(list, ListBoxAddString(list, std::to_string(CompetitorAt(team).rank)), team);
+  std::vector<std::string> told;
+  const OperatorNotice notice = [&](const OperatorMessage& m) { told.push_back(m.text + " / " + m.caption); };
+  auto expectLegsFollow = [&](int team, int bib) {
+    std::vector<int16_t> members(5, -1);
+    ASSERT_GE(CheckRelayTeam(team, members, 3), 1) << bib;
+    EXPECT_EQ(CompetitorAt(team).bib, bib);
+    for (int leg = 1; leg <= 3; ++leg)
+      EXPECT_EQ(CompetitorAt(members[static_cast<size_t>(leg)]).bib, bib * 10 + leg) << "team " << bib << " leg " << leg;
+  };
+
+  const int first = MoveListItemToHeatClass(d, 100, heat, 0, 21, false, false, notice);
+  ASSERT_GE(first, 0);
+  expectLegsFollow(first, 21);
+  // Placing 2 with offset 20 is bib 21 too: the copy is made under the next free bib,
+  // then takes 21, its legs with it.
+  const int second = MoveListItemToHeatClass(d, 100, heat, 1, 20, false, false, notice);
+  ASSERT_GE(second, 0);
+  expectLegsFollow(second, 21);
+  expectLegsFollow(first, 21);
+  EXPECT_TRUE(told.empty());
+
+  // Placing 3, bib 3280: legs 32801.. do not fit, nor do those of 3277 (3275 + 3 - 1).
+  struct Case {
+    const char* what;
+    int offset;
+    bool byPlacing;
+    int refused;
+    int bib;
+  };
+  const Case cases[] = {
+      {"its own bib", 0, false, -3, 3280},
+      {"a bib of its placing", 3275, false, -3, 3277},
+      {"by placing", 0, true, -2, 3280},
+  };
+  for (const Case& c : cases) {
+    told.clear();
+    const int records = Event().CompetitorCount();
+    const int moved = c.byPlacing ? MovePlaceToHeatClass(d, 100, heat, 3, true, notice)
+                                  : MoveListItemToHeatClass(d, 100, heat, 2, c.offset, true, false, notice);
+    EXPECT_EQ(moved, c.refused) << c.what;
+    EXPECT_EQ(Event().CompetitorCount(), records) << c.what << ": nothing made";
+    EXPECT_EQ(ListBoxGetCount(list), 3) << c.what << ": the row stays";
+    EXPECT_EQ(told, std::vector<std::string>{LegBibsDoNotFitText(heat, c.bib) + " / Virhe"}) << c.what;
+  }
   DestroyWindow(d);
 }
 

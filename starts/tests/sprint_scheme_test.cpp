@@ -11,11 +11,14 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "platform/codepage.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "registration/competitor_copy.h"
+#include "registration/relay_team_records.h"
 #include "registration/tests/sheet_fixture.h"
 #include "results/list_settings.h"
 #include "results/placings.h"
@@ -213,6 +216,46 @@ TEST_F(SprintSchemeTest, ASlipInAFieldIsToldAndMakesAndMovesNothing) {
   OpenSprintSchemeDialog(owner);
   EXPECT_LT(FindClassByCode("H21_Q2"), 1);
   EXPECT_EQ(Heat(FindClassByCode("H21_Q1")), std::vector<int>{});
+}
+
+// A relay team moved into a relay heat (leg number last: bib * 10 + leg) under a next bib
+// whose legs would not fit the bib field is refused and the operator told why; the row
+// stays and the next bib with it. Under the largest bib that fits the move goes through.
+TEST_F(SprintSchemeTest, ARelayTeamWhoseLegBibsWouldNotFitIsToldAndStays) {
+  const int relay = CreateRelayClass(0, "V");
+  ASSERT_GT(relay, 0);
+  ClassAt(relay).legs = 2;
+  const int team = AddRelayTeam(relay, 1, "Seura", "Joukkue", 0);
+  ASSERT_GE(team, 0);
+  std::string name;
+  const int heat = CreateHeatClass("VQ1_V", &name, relay, kStageHeats, kDefaultStageLetters, true, 1, false);
+  ASSERT_GT(heat, 0);
+  ASSERT_EQ(ClassAt(heat).legs, 2);
+  ClassAt(heat).flags[0] |= kClassLegPrintedLast;
+  const int records = Event().CompetitorCount();
+  const std::string told = platform::Utf8ToCp1252(LegBibsDoNotFitText(heat, 3277));
+  ScriptDialog("SPRINTTI", [&](Hwnd d) {
+    SetDlgItemText(d, kHeatId, "VQ1_V");
+    const Hwnd left = Item(d, kLeftList);
+    ListBoxResetContent(left);
+    ListBoxSetItemData(left, ListBoxAddString(left, "Joukkue"), team);
+    SetDlgItemInt(d, kNextBib, 3277);
+    ScriptMessageBox(told, "Virhe", IDOK);
+    ListBoxSetCurSel(left, 0);
+    SendMessage(d, WM_COMMAND, MakeWParam(kLeftList, LBN_DBLCLK), 0);
+    EXPECT_EQ(ListBoxGetCount(left), 1) << "refused: the row stays";
+    EXPECT_EQ(Event().CompetitorCount(), records) << "nothing made";
+    EXPECT_EQ(GetDlgItemInt(d, kNextBib), 3277);
+
+    SetDlgItemInt(d, kNextBib, 3276);
+    ListBoxSetCurSel(left, 0);
+    SendMessage(d, WM_COMMAND, MakeWParam(kLeftList, LBN_DBLCLK), 0);
+    EXPECT_EQ(ListBoxGetCount(left), 0);
+    Click(d, kDone);
+  });
+  OpenSprintSchemeDialog(owner);
+  EXPECT_TRUE(UnusedScripts().empty());
+  EXPECT_EQ(Heat(heat), (std::vector<int>{3276, 32761, 32762}));
 }
 
 }  // namespace
