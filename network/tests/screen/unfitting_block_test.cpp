@@ -43,6 +43,9 @@ XWindow RestartB(TwoWorkstations& ws, int without) {
   // declined ("Ei"), the journal beside the file brings that back; then its role's box.
   ws.b.WaitUntil([&] { return ws.b.FindWindow("Pelastettu kilpailu") || ws.b.FindWindow("VerkkoServer"); }, 1500);
   if (ws.b.FindWindow("Pelastettu kilpailu")) ws.b.AnswerBox("Pelastettu kilpailu", XK_Return, 200);
+  // The file written anew is another file than the one B's receive journal follows: the
+  // journal is set aside and told, and what B lacks comes again by the catch-up.
+  if (ws.b.FindWindow("Vioittunut tiedosto")) ws.b.AnswerBox("Vioittunut tiedosto", XK_Return, 200);
   if (!ws.b.AnswerBox("VerkkoServer", XK_Return, 1500)) return {};
   return ws.b.WaitForWindow("kisa.dat");
 }
