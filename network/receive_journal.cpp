@@ -311,6 +311,19 @@ void CloseFile(JournalState& j) {
   j.fd = -1;
 }
 
+// What the journal remembers of the competition it follows (blocks kept aside, changes
+// kept for the peers, what is held, its own runs, blocks replayed), forgotten when it
+// follows another; the memory of blocks sent twice and the blocks on their way stay.
+void ForgetCompetitionMemory(JournalState& j) {
+  j.held.clear();
+  j.ownRuns.clear();
+  j.replayed.clear();
+  j.holds.clear();
+  j.holdOrder.clear();
+  j.kept.clear();
+  j.keptKeys.clear();
+}
+
 // On the disk before it is applied; true when written (or when there is no file).
 bool WriteBlock(JournalState& j, const PendingBlock& b) {
   if (j.path.empty()) return true;
@@ -696,13 +709,7 @@ int JournalCompetitionOpened(std::string_view competitionPath, const std::functi
     // Kept from a competition without a file: tried on this one. Those of a file stay
     // in its journal for its next open.
     if (j.path.empty()) carried = std::move(j.held);
-    j.held.clear();
-    j.ownRuns.clear();
-    j.replayed.clear();
-    j.holds.clear();
-    j.holdOrder.clear();
-    j.kept.clear();
-    j.keptKeys.clear();
+    ForgetCompetitionMemory(j);
     j.path = own;
     if (!platform::ReadWholeFile(j.path, &data)) data.clear();
     // Another competition file's journal (this file copied over that one's, or saved
@@ -975,13 +982,7 @@ void JournalCompetitionCleared() {
   // it is left as it stands, and nothing more of what comes is written there.
   CloseFile(j);
   j.path.clear();
-  j.held.clear();
-  j.ownRuns.clear();
-  j.replayed.clear();
-  j.holds.clear();
-  j.holdOrder.clear();
-  j.kept.clear();
-  j.keptKeys.clear();
+  ForgetCompetitionMemory(j);
 }
 
 void JournalOwnChange(const std::string& body, uint32_t run, uint32_t number) {
