@@ -31,9 +31,10 @@
 // left out by its name, or all by "situations"; CONVERGENCE3_STORY=1 tells, among the
 // rest, each one made ("situation made: ...").
 //
-// The committed run is one seed of each layout; many seeds are run by hand, a process
-// each, e.g. for s in $(seq 1 200); do CONVERGENCE_SEED=$s network_tests
-// --gtest_filter='Layouts/*/hub'; done.
+// The committed run is one seed of each layout; a build without sanitizers also runs
+// seeds 1-200 of each layout, a process each (scripts/seed-block, ctest label "seeds");
+// more are run by hand the same way, e.g. scripts/seed-block build/network_tests hub
+// 201 400.
 #include <gtest/gtest.h>
 
 #include <algorithm>
