@@ -170,10 +170,15 @@ struct DamageReport {
 };
 
 // Tells the operator what was read and what was lost, and keeps every damaged file aside
-// so that no save replaces the only copy.
-void ReportDamage(const std::string& path, DamageReport& report, int kept, const OperatorNotice& notice) {
+// so that no save replaces the only copy. The first line blames the competition file only
+// when it was damaged; where it was read whole, the lines refused were companion files'.
+void ReportDamage(const std::string& path, DamageReport& report, int kept, bool competitionDamaged,
+                  const OperatorNotice& notice) {
   EventData& e = Event();
-  std::string text = path + "\nKilpailutiedosto on vioittunut: luettiin " + Number(kept) + " kilpailijaa.";
+  std::string text = path + (competitionDamaged ? "\nKilpailutiedosto on vioittunut: luettiin " + Number(kept) +
+                                                      " kilpailijaa."
+                                                : "\nKilpailutiedosto luettiin: " + Number(kept) +
+                                                      " kilpailijaa. Liitetiedostojen rivej\xc3\xa4 hyl\xc3\xa4ttiin:");
   for (const std::string& line : report.lines) text += "\n" + line;
   if (report.recordLinesHidden > 0)
     text += "\n... ja " + Number(report.recordLinesHidden) + " muuta (lokissa Tikora.log)";
@@ -361,7 +366,7 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   if (static_cast<unsigned char>(e.Header().code[0]) < '0')
     CopyTextBlankControls(e.Header().code.data(), "Tikora", static_cast<int>(e.Header().code.size()));
   if (!damage.lines.empty()) {
-    ReportDamage(text, damage, kept, notice);
+    ReportDamage(text, damage, kept, competitionDamaged, notice);
   } else if (!damage.damagedFiles.empty()) {
     // Only the time list: its own box has told it; the copy and the guard stay.
     for (const std::string& f : damage.damagedFiles)

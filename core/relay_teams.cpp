@@ -113,16 +113,12 @@ int DissolveTeam(int team) {
   return cleared;
 }
 
-namespace {
-
-// The team record of the record's team; where two relay teams share the number, its own.
 int OwnTeamRecord(int competitor) {
+  if (!IsRecord(competitor)) return -1;
   const std::vector<int16_t> candidates = TeamCandidates(TeamNumber(CompetitorAt(competitor)));
   if (RelayTeamRecordCount(candidates) >= 2) return OwnTeamRecordAmong(competitor, candidates);
   return FindTeamRecordByNumber(TeamNumber(CompetitorAt(competitor)));
 }
-
-}  // namespace
 
 int FindTeamRecord(int cls, int competitor) {
   if (competitor < 0) return competitor;

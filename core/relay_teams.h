@@ -30,6 +30,9 @@ int LegBib(int cls, int teamBib, int leg, int legs);
 // of the other), only those of its own team: a leg belongs to the team whose bib its own
 // follows (a team under a clash bib has its legs under theirs). Empty without a number.
 std::vector<int16_t> OwnTeamRecords(int competitor);
+// The team record (leg 0) of the competitor's team; where two relay teams carry its
+// number, its own team's. -1 without a team number or team record, or outside the table.
+int OwnTeamRecord(int competitor);
 
 // Clears the team number of every record of the team (draw groups kept); returns how many.
 int DissolveTeam(int team);

@@ -46,14 +46,6 @@ std::vector<int> OwnTeamKeys() {
   return keys;
 }
 
-int OwnTeamRecordOf(int competitor) {
-  if (competitor < 0 || competitor >= Event().CompetitorCount()) return -1;
-  if (CompetitorAt(competitor).leg == 0 && TeamNumber(CompetitorAt(competitor)) != 0) return competitor;
-  for (int16_t i : OwnTeamRecords(competitor))
-    if (CompetitorAt(i).leg == 0) return i;
-  return -1;
-}
-
 int OwnTeamLegOf(int competitor, int leg) {
   if (competitor < 0 || competitor >= Event().CompetitorCount() || leg < 0) return -1;
   for (int16_t i : OwnTeamRecords(competitor))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "core/relay_teams.h"
 
 namespace tikora {
 
@@ -14,9 +15,9 @@ namespace tikora {
 // number held by two relay team records asks the core which records are whose.
 std::vector<int> OwnTeamKeys();
 
-// The team record (leg 0) of the record's own team; -1 without a team number or team
-// record. The record itself when it is leg 0.
-int OwnTeamRecordOf(int competitor);
+// The team record (leg 0) of the record's own team: the core's lookup (OwnTeamRecord),
+// under the name the import calls it by.
+inline int OwnTeamRecordOf(int competitor) { return OwnTeamRecord(competitor); }
 
 // The record of leg `leg` of the record's own team (the first in table order); -1 none.
 int OwnTeamLegOf(int competitor, int leg);

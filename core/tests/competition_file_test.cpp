@@ -435,7 +435,9 @@ TEST_F(CompetitionFileTest, CommentsAreCopiedOnlyToAnotherName) {
 
 // A sound competition of 3 classes and 18 competitors (3,824 bytes) damaged in the ways
 // a disk, a copy or a stick does: each opens with its sound records, tells what was read
-// and what was lost, keeps the damaged file aside, and its first save asks.
+// and what was lost, keeps the damaged file aside, and its first save asks. The box's
+// first line blames the competition file only where it was damaged: where it was read
+// whole and only lines of the files beside it were refused, it says so.
 TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKeptAside) {
   SetWorkFolder(dir.path().string());
   AddClass(1, "H21", 0);
@@ -448,6 +450,10 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
   const Bytes sound = Read(path);
   ASSERT_EQ(sound.size(), 3824u);
   const Bytes soundVaj = Read(PathOf("kisa.VAJ"));
+  const Bytes soundKlo = Read(PathOf("kisa.klo"));
+  const char* const kDamaged = "Kilpailutiedosto on vioittunut: luettiin ";
+  const char* const kReadWhole =
+      "Kilpailutiedosto luettiin: 18 kilpailijaa. Liitetiedostojen rivej\xc3\xa4 hyl\xc3\xa4ttiin:\n";
   constexpr size_t kFirst = 12 + 4 * 152;  // the first competitor record
   auto record = [](int n) { return kFirst + 178 * static_cast<size_t>(n); };
 
@@ -467,26 +473,39 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
     std::set<int> lostBibs;  // beside those, every bib of the sound file is there
     std::vector<const char*> toldTexts;
     const char* damaged;  // the file kept aside
+    const char* firstLine;  // how the box begins after the competition's path
     const char* companion = nullptr;  // another file beside it, with these bytes
     Bytes companionBytes = {};
   };
   const Case cases[] = {
       {"cut short", sound.substr(0, 2000), soundVaj, {108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118},
-       {"luettiin 7 kilpailijaa", "mukaan kilpailijoita on 18", "11 kilpailijaa menetettiin"}, "kisa.dat"},
+       {"luettiin 7 kilpailijaa", "mukaan kilpailijoita on 18", "11 kilpailijaa menetettiin"}, "kisa.dat", kDamaged},
       // The records the bytes fall in, 5 to 7, may be lost; the others are not.
-      {"random bytes inside", randomInside, soundVaj, {105, 106, 107}, {"vioittunut"}, "kisa.dat"},
-      {"count too low", countTooLow, soundVaj, {}, {"mukaan kilpailijoita on 10, tiedostossa 18"}, "kisa.dat"},
-      {"class out of range", classOutOfRange, soundVaj, {104}, {"Tietue 4: sarja 77", "luettiin 17"}, "kisa.dat"},
-      {"control byte in a name", controlInName, soundVaj, {}, {"Tietue 6 (numero 106", "luettiin 18"}, "kisa.dat"},
+      {"random bytes inside", randomInside, soundVaj, {105, 106, 107}, {"vioittunut"}, "kisa.dat", kDamaged},
+      {"count too low", countTooLow, soundVaj, {}, {"mukaan kilpailijoita on 10, tiedostossa 18"}, "kisa.dat",
+       kDamaged},
+      {"class out of range", classOutOfRange, soundVaj, {104}, {"Tietue 4: sarja 77", "luettiin 17"}, "kisa.dat",
+       kDamaged},
+      {"control byte in a name", controlInName, soundVaj, {}, {"Tietue 6 (numero 106", "luettiin 18"}, "kisa.dat",
+       kDamaged},
       {"split-point line damaged", sound, soundVaj + "\x01\x02garbage line of bytes\r\n", {},
-       {"kisa.VAJ: 1 rivi\xc3\xa4 hyl\xc3\xa4tty", "luettiin 18"}, "kisa.VAJ"},
+       {"kisa.VAJ: 1 rivi\xc3\xa4 hyl\xc3\xa4tty"}, "kisa.VAJ", kReadWhole},
       // A membership of no class and a line of no shape; a card line and a line of noise.
       {"membership lines damaged", sound, soundVaj, {},
-       {"kisa.ESR: 2 rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi 1", "luettiin 18"}, "kisa.ESR",
+       {"kisa.ESR: 2 rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi 1"}, "kisa.ESR", kReadWhole,
        "kisa.ESR", "E H21   ; 101  ;XYZ   \r\nroskaa\r\n"},
       {"card lines damaged", sound, soundVaj, {},
-       {"kisa.EMT: 1 rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi 2", "luettiin 18"}, "kisa.EMT",
+       {"kisa.EMT: 1 rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi 2"}, "kisa.EMT", kReadWhole,
        "kisa.EMT", "E;1234;31;100;32;200\r\n\x01\x02\r\n"},
+      // A line of noise among the time list's rows.
+      {"time list line damaged", sound, soundVaj, {},
+       {"kisa.klo: 1 rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi 2"}, "kisa.klo", kReadWhole,
+       "kisa.klo", "A 10.00.00,00;105;0;0\r\n" + std::string(11, '\x1a') + "\r\nB 11.00.00,00;106;0;0\r\n"},
+      // Both damaged: the competition file is blamed, and the companion's line still told.
+      {"cut short and a membership line damaged", sound.substr(0, 2000), soundVaj,
+       {108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118},
+       {"luettiin 7 kilpailijaa", "kisa.ESR: 1 rivi\xc3\xa4 hyl\xc3\xa4tty"}, "kisa.dat", kDamaged, "kisa.ESR",
+       "roskaa\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -497,7 +516,10 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
     ASSERT_TRUE(platform::WriteFileAtomic(path, c.file));
     ASSERT_TRUE(platform::WriteFileAtomic(PathOf("kisa.VAJ"), c.vaj));
     for (const char* other : {"kisa.ESR", "kisa.EMT"}) std::filesystem::remove(PathOf(other));
-    if (c.companion) ASSERT_TRUE(platform::WriteFileAtomic(PathOf(c.companion), c.companionBytes));
+    ASSERT_TRUE(platform::WriteFileAtomic(PathOf("kisa.klo"), soundKlo));
+    if (c.companion) {
+      ASSERT_TRUE(platform::WriteFileAtomic(PathOf(c.companion), c.companionBytes));
+    }
     const int kept = Open(path);
     std::set<int> bibs;
     for (int i = 0; i < kept; ++i) bibs.insert(CompetitorAt(i).bib);
@@ -509,6 +531,7 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
     EXPECT_EQ(told[0].caption, kDamagedFileCaption);
     for (const char* part : c.toldTexts) EXPECT_NE(told[0].text.find(part), std::string::npos) << told[0].text;
     EXPECT_NE(told[0].text.find(path), std::string::npos);
+    EXPECT_EQ(told[0].text.rfind(path + "\n" + c.firstLine, 0), 0u) << told[0].text;
     // The damaged bytes are kept beside it before anything is saved.
     const std::string damaged = PathOf(c.damaged);
     EXPECT_NE(told[0].text.find(damaged + ".vioittunut"), std::string::npos) << told[0].text;

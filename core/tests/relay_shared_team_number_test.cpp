@@ -103,6 +103,7 @@ TEST(RelaySharedTeamNumberTest, EachTeamsLookupsFindItsOwnLegs) {
         EXPECT_TRUE(told.empty()) << from << ": " << told.front();
         EXPECT_EQ(NamesOf({members.begin(), members.end()}), whole) << from;
         EXPECT_EQ(FindTeamRecord(kSharedRelay + 1, FindNamed(from)), FindNamed(team)) << from;
+        EXPECT_EQ(OwnTeamRecord(FindNamed(from)), FindNamed(team)) << from;
 
         std::array<uint16_t, 8> collected{};
         const int n = CollectTeamMembers(FindNamed(from), collected);
@@ -111,6 +112,10 @@ TEST(RelaySharedTeamNumberTest, EachTeamsLookupsFindItsOwnLegs) {
         EXPECT_EQ(names, whole) << from;
       }
     }
+    // The team of a number of its own, and places outside the table.
+    EXPECT_EQ(OwnTeamRecord(FindNamed("Kuopio-2")), FindNamed("Kuopio"));
+    for (int outside : {-1, Event().CompetitorCount(), Event().MaxCompetitors()})
+      EXPECT_EQ(OwnTeamRecord(outside), -1) << outside;
   }
 }
 
