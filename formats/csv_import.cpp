@@ -208,7 +208,7 @@ void FillFromResult(int index) {
   if (c.totalTime >= 1 && c.finishTime == 0) {
     if (c.leg >= 2) {
       // The leg before in the runner's own team: its number may be another team's too.
-      const int team = OwnTeamRecordOf(index);
+      const int team = OwnTeamRecord(index);
       std::vector<int16_t> members(static_cast<size_t>(GetMaxLegCount()) + 2, -1);
       if (team >= 0 && CheckRelayTeam(index, members, static_cast<int>(members.size()) - 1) >= 0 &&
           c.leg - 1 < static_cast<int>(members.size()) && members[static_cast<size_t>(c.leg - 1)] >= 0)
@@ -222,7 +222,7 @@ void FillFromResult(int index) {
     if (ClassAt(c.classIndex).legs > 0 && c.leg == 0) {
       FillField(c.club.data(), 36, std::string_view(c.name.data(), c.name.size()));
     } else if (c.leg != 0) {
-      const int team = OwnTeamRecordOf(index);
+      const int team = OwnTeamRecord(index);
       if (team >= 0) c.club = CompetitorAt(team).club;
     }
   }
@@ -340,7 +340,7 @@ void ImportRecord(ImportRun& run, const std::string& row, int lineNo) {
   if (added && staged.leg != 0) {
     // The new leg's own team, found from the record as the row made it (bib and leg): two
     // teams may carry its team number.
-    const int team = OwnTeamRecordOf(index);
+    const int team = OwnTeamRecord(index);
     if (team < 0) {
       LogRow(kRejected, lineNo, "ei joukkuetietoa", row);
       if (platform::MessageBox(run.owner, row, "Ei joukkuetietoa, katkaistaanko", kGoOnByDefault) == platform::IDYES)

@@ -15,10 +15,6 @@ namespace tikora {
 // number held by two relay team records asks the core which records are whose.
 std::vector<int> OwnTeamKeys();
 
-// The team record (leg 0) of the record's own team: the core's lookup (OwnTeamRecord),
-// under the name the import calls it by.
-inline int OwnTeamRecordOf(int competitor) { return OwnTeamRecord(competitor); }
-
 // The record of leg `leg` of the record's own team (the first in table order); -1 none.
 int OwnTeamLegOf(int competitor, int leg);
 
