@@ -61,7 +61,8 @@ bool HeatTeamBibFits(int heat, int bib, bool written, const OperatorNotice& noti
 // With `bibOffset` above 0 the copy's bib is the placing + offset - 1. The new index;
 // -1 bad row, -2 already there, -3 the copy failed. A relay team copied under a new bib
 // has its legs renumbered to follow it. A team whose leg bibs would not fit is refused
-// (or, past the copy, keeps the bib it was copied under), told to `notice`.
+// (or, past the copy, keeps the bib it was copied under), told to `notice`; so is a team
+// whose placing's bib another record of the heat already wears (two teams of one bib).
 int MoveListItemToHeatClass(platform::Hwnd dialog, int listId, int heatClass, int row, int bibOffset, bool removeRow,
                             bool clearTags, const OperatorNotice& notice = {});
 // Copies the listed competitor of the placing, keeping its bib. The new index; -1 the
