@@ -265,17 +265,20 @@ int MoveListItemToHeatClass(Hwnd dialog, int listId, int heatClass, int row, int
 }
 
 int MovePlaceToHeatClass(Hwnd dialog, int listId, int heatClass, int placing, bool removeRow,
-                         const OperatorNotice& notice) {
+                         const OperatorNotice& notice, int newBib) {
   int32_t result = 0;
   int source = -1;
   const int row = FindListItemByPlace(dialog, listId, placing, &result, &source);
   if (row == -2) return -3;
   if (row < 0) return -1;
   int copy = -1;
-  const int bib = CompetitorAt(source).bib;
+  const int bib = newBib > 0 ? newBib : CompetitorAt(source).bib;
   if (ClassAt(heatClass).legs > 0) {
-    if (!HeatTeamBibFits(heatClass, bib, false, notice)) return -2;
+    // A team given a bib takes it with its legs, where no other of the heat wears it.
+    if (newBib > 0 && !HeatTeamBibFree(heatClass, bib, source, notice)) return -2;
+    if (!HeatTeamBibFits(heatClass, bib, newBib > 0, notice)) return -2;
     copy = CopyRelayTeamToClass(source, heatClass, 0, bib, false);
+    if (copy >= 0 && newBib > 0) SetHeatTeamBib(copy, bib, notice);
   } else {
     copy = CopyCompetitorToClass(source, heatClass, 0, true, true);
     if (copy >= 0) CompetitorAt(copy).bib = static_cast<int16_t>(bib);
