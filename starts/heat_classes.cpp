@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/class_table.h"
@@ -98,6 +99,26 @@ bool SetHeatTeamBib(int team, int bib, const OperatorNotice& notice) {
   }
   CompetitorAt(team).bib = static_cast<int16_t>(bib);
   return true;
+}
+
+// Whether relay heat `heat` has `bib` free for the team of record `source`: no record
+// holds it where a new team of the heat needs it free (RelayTeamBibHolder). Where one
+// does, told to `notice` with the holder.
+bool HeatTeamBibFree(int heat, int bib, int source, const OperatorNotice& notice) {
+  const int holder = RelayTeamBibHolder(heat, bib);
+  if (holder < 0) return true;
+  if (notice) {
+    const Competitor& h = CompetitorAt(holder);
+    const Competitor& s = CompetitorAt(source);
+    const std::string code = AnsiToUtf8(TrimmedField(ClassAt(heat).code.data(), 6));
+    const std::string held = AnsiToUtf8(TrimmedField(h.name.data(), static_cast<int>(h.name.size())));
+    const std::string moved = AnsiToUtf8(TrimmedField(s.name.data(), static_cast<int>(s.name.size())));
+    char text[200];
+    std::snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s.\nJoukkuetta %s ei siirretty.", bib,
+                  code.c_str(), held.c_str(), moved.c_str());
+    notice({text, "Virhe"});
+  }
+  return false;
 }
 
 }  // namespace
@@ -220,7 +241,10 @@ int MoveListItemToHeatClass(Hwnd dialog, int listId, int heatClass, int row, int
   const bool relay = ClassAt(heatClass).legs > 0;
   int copy = -1;
   if (relay) {
-    // Only the leg bibs' refusal is told here: the copy's other refusals stay as they were.
+    // Only the leg bibs' refusal, and a placing's bib another of the heat wears, are told
+    // here: the copy's other refusals stay as they were. Two teams of one bib in one
+    // heat could not be told apart by bib (nor their legs).
+    if (bibOffset > 0 && !HeatTeamBibFree(heatClass, bib, source, notice)) return -3;
     if (!HeatTeamBibFits(heatClass, bib, bibOffset > 0, notice)) return -3;
     copy = CopyRelayTeamToClass(source, heatClass, 0, bib, false);
   } else {
@@ -241,17 +265,20 @@ int MoveListItemToHeatClass(Hwnd dialog, int listId, int heatClass, int row, int
 }
 
 int MovePlaceToHeatClass(Hwnd dialog, int listId, int heatClass, int placing, bool removeRow,
-                         const OperatorNotice& notice) {
+                         const OperatorNotice& notice, int newBib) {
   int32_t result = 0;
   int source = -1;
   const int row = FindListItemByPlace(dialog, listId, placing, &result, &source);
   if (row == -2) return -3;
   if (row < 0) return -1;
   int copy = -1;
-  const int bib = CompetitorAt(source).bib;
+  const int bib = newBib > 0 ? newBib : CompetitorAt(source).bib;
   if (ClassAt(heatClass).legs > 0) {
-    if (!HeatTeamBibFits(heatClass, bib, false, notice)) return -2;
+    // A team given a bib takes it with its legs, where no other of the heat wears it.
+    if (newBib > 0 && !HeatTeamBibFree(heatClass, bib, source, notice)) return -2;
+    if (!HeatTeamBibFits(heatClass, bib, newBib > 0, notice)) return -2;
     copy = CopyRelayTeamToClass(source, heatClass, 0, bib, false);
+    if (copy >= 0 && newBib > 0) SetHeatTeamBib(copy, bib, notice);
   } else {
     copy = CopyCompetitorToClass(source, heatClass, 0, true, true);
     if (copy >= 0) CompetitorAt(copy).bib = static_cast<int16_t>(bib);

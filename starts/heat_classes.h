@@ -61,14 +61,16 @@ bool HeatTeamBibFits(int heat, int bib, bool written, const OperatorNotice& noti
 // With `bibOffset` above 0 the copy's bib is the placing + offset - 1. The new index;
 // -1 bad row, -2 already there, -3 the copy failed. A relay team copied under a new bib
 // has its legs renumbered to follow it. A team whose leg bibs would not fit is refused
-// (or, past the copy, keeps the bib it was copied under), told to `notice`.
+// (or, past the copy, keeps the bib it was copied under), told to `notice`; so is a team
+// whose placing's bib another record of the heat already wears (two teams of one bib).
 int MoveListItemToHeatClass(platform::Hwnd dialog, int listId, int heatClass, int row, int bibOffset, bool removeRow,
                             bool clearTags, const OperatorNotice& notice = {});
-// Copies the listed competitor of the placing, keeping its bib. The new index; -1 the
-// placing is not listed, -2 the copy failed (a team whose leg bibs would not fit told to
-// `notice`), -3 a row without a competitor.
+// Copies the listed competitor of the placing, keeping its bib, or with `newBib` above 0
+// under that bib (a relay team's legs following it). The new index; -1 the placing is
+// not listed, -2 the copy failed (a team whose leg bibs would not fit, or whose new bib
+// another record of the heat wears, told to `notice`), -3 a row without a competitor.
 int MovePlaceToHeatClass(platform::Hwnd dialog, int listId, int heatClass, int placing, bool removeRow,
-                         const OperatorNotice& notice = {});
+                         const OperatorNotice& notice = {}, int newBib = 0);
 
 // "<code> %3d. %3d " (placing, points) or "<code> %3d ---- ", the name and with `club`
 // the club; `recompute` places the class first.

@@ -228,8 +228,10 @@ void MoveByPlace(Hwnd dialog) {
   const int best = *bestTyped;
   for (int k = 0; k < kSemiFinals; ++k) {
     for (int p = 1; p <= best; ++p) {
-      const int copy = MovePlaceToHeatClass(dialog, kSemiList1 + k, final, p, false, NoticeBox(dialog));
-      if (copy >= 0 && counter >= 1) CompetitorAt(copy).bib = static_cast<int16_t>(counter++);
+      // A relay team takes the counter's bib with its legs (written over the team's
+      // record alone, its legs would follow no team).
+      const int copy = MovePlaceToHeatClass(dialog, kSemiList1 + k, final, p, false, NoticeBox(dialog), counter);
+      if (copy >= 0 && counter >= 1) ++counter;
     }
   }
   if (!Checked(dialog, kKeepBibs)) SetDlgItemInt(dialog, kNextBib, counter);

@@ -13,6 +13,7 @@
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
+#include "services/capture.h"
 #include "services/class_selection.h"
 #include "services/operator_boxes.h"
 #include "network/event_output.h"
@@ -126,11 +127,38 @@ std::optional<int> Lanes(Hwnd dialog) {
 }
 std::optional<int> NextBib(Hwnd dialog) { return HeatBibOffset(dialog, kKeepBibs, kNextBib); }
 
+bool RelayHeat(int heat) { return ValidClass(heat) && ClassAt(heat).legs > 0; }
+
+// A relay heat's next bib comes from its teams: their legs' bibs follow theirs and are
+// no team's bib (after team 3276 with legs 32761, 32762 the next team is not 32763). The
+// field keeps a bib above the heat's highest team whose legs fit the bib field; else it
+// takes the next bib after that team where its legs fit, else the heat's lowest free bib
+// whose legs fit. Where no bib fits, the field stays and a move tells why.
+void ProposeTeamBib(Hwnd dialog, int heat) {
+  int high = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == heat && CompetitorAt(i).leg == 0) high = std::max<int>(high, CompetitorAt(i).bib);
+  const int largest = std::min(LargestFittingTeamBib(heat), kHighestBib);
+  const int current = GetDlgItemInt(dialog, kNextBib);
+  if (current > high && current <= largest) return;
+  if (high < largest) {
+    SetDlgItemInt(dialog, kNextBib, high + 1);
+    return;
+  }
+  for (int bib = 1; bib <= largest; ++bib)
+    if (RelayTeamBibHolder(heat, bib) < 0) {
+      SetDlgItemInt(dialog, kNextBib, bib);
+      return;
+    }
+}
+
 void ShowKeepBibs(Hwnd dialog) {
   const bool keep = Checked(dialog, kKeepBibs);
   ShowDlgItem(dialog, kNextBib, !keep);
   ShowDlgItem(dialog, kNextBibLabel, !keep);
-  if (!keep) SetDlgItemInt(dialog, kNextBib, HighestBibInEvent() + 1);
+  if (keep) return;
+  SetDlgItemInt(dialog, kNextBib, HighestBibInEvent() + 1);
+  if (const int heat = HeatClass(dialog); RelayHeat(heat)) ProposeTeamBib(dialog, heat);
 }
 
 void FillRight(Hwnd dialog, int heat) {
@@ -143,7 +171,10 @@ void FillRight(Hwnd dialog, int heat) {
     ListBoxSetItemData(list, ListBoxAddString(list, FormatHeatListRow(i, false, false)), i);
     high = std::max<int>(high, CompetitorAt(i).bib);
   }
-  if (GetDlgItemInt(dialog, kNextBib) < high + 1) SetDlgItemInt(dialog, kNextBib, high + 1);
+  if (RelayHeat(heat))
+    ProposeTeamBib(dialog, heat);
+  else if (GetDlgItemInt(dialog, kNextBib) < high + 1)
+    SetDlgItemInt(dialog, kNextBib, high + 1);
   const int phase = ClassAt(heat).flags[2] & kClassSprintPhaseMask;
   if (phase >= 2 && phase <= 4) CheckRadioButton(dialog, kHeats, kFinals, 1640 + phase);
   CheckDlgButton(dialog, kMakeLegs, ClassAt(heat).legs > 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -276,7 +307,10 @@ Moved MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
   }
   // A refused copy keeps the bib for the next one.
   if (copy < 0) return Moved::kRefused;
-  if (!keep) SetDlgItemInt(dialog, kNextBib, bib + 1);
+  if (!keep) {
+    SetDlgItemInt(dialog, kNextBib, bib + 1);
+    if (RelayHeat(heat)) ProposeTeamBib(dialog, heat);
+  }
   ClassAt(heat).flags[1] |= kClassSprint;
   ListBoxDeleteString(list, row);
   return Moved::kYes;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,14 +98,52 @@ void AddRow(Hwnd dialog, int competitor, int select) {
   if (competitor == select) ListBoxSetCurSel(list, row);
 }
 
+// The record of leg `leg` of the competitor's own relay team (another team may carry the
+// same number); -1 for none, an individual or a team-result member.
+int OwnLeg(int competitor, int leg) {
+  if (!WorkedOutWithRelayTeam(competitor)) return -1;
+  for (int16_t i : OwnTeamRecords(competitor))
+    if (CompetitorAt(i).leg == leg) return i;
+  return -1;
+}
+
+// A relay team starts once: its own record and its first leg hold that one start. For
+// either of the two, the other while they hold one start; -1 otherwise (an individual, a
+// later leg, a team whose first leg was started apart from it).
+int StartPartnerOf(int competitor) {
+  const int leg = CompetitorAt(competitor).leg;
+  if (leg > 1) return -1;
+  const int partner = OwnLeg(competitor, leg == 0 ? 1 : 0);
+  return partner >= 0 && partner != competitor && GetStartTime(partner) == GetStartTime(competitor) ? partner : -1;
+}
+
+// A later leg started at its team's changeover: its start is the finish of the leg
+// before it, not one the starter gave (a leg in a mass start has a start of its own).
+bool StartedAtChangeover(int competitor) {
+  const Competitor& c = CompetitorAt(competitor);
+  if (c.leg < 2 || (c.flags & kFlagMassStarted)) return false;
+  const int previous = OwnLeg(competitor, c.leg - 1);
+  return previous >= 0 && GetFinishTime(previous) > 0 && GetStartTime(competitor) == GetFinishTime(previous);
+}
+
 // A relay team's own record has no finish of its own: its finish is its last leg's,
 // worked out again whenever a leg's time changes. A time moved into it would be replaced
 // by that at once (lost from the chain) and the next row would take a copy of the leg's.
-bool Listed(Hwnd dialog, int competitor) {
-  if (!IsFinishDialog(dialog)) return true;
+// The starter's list holds the starts the starter gave: a leg started at its changeover
+// is left out (moved, it would no longer follow the finish before it), and a team whose
+// own record and first leg hold one start is one row (`listedTeams`: their records that
+// were listed), the first of the two.
+bool Listed(Hwnd dialog, int competitor, std::set<int>& listedTeams) {
   const Competitor& c = CompetitorAt(competitor);
-  const bool relayClass = c.classIndex >= 1 && c.classIndex < Event().MaxClasses() && ClassAt(c.classIndex).legs > 0;
-  return !(relayClass && c.leg == 0 && TeamNumber(c) != 0);
+  if (IsFinishDialog(dialog)) {
+    const bool relayClass = c.classIndex >= 1 && c.classIndex < Event().MaxClasses() && ClassAt(c.classIndex).legs > 0;
+    return !(relayClass && c.leg == 0 && TeamNumber(c) != 0);
+  }
+  if (StartedAtChangeover(competitor)) return false;
+  const int partner = StartPartnerOf(competitor);
+  if (partner >= 0 && listedTeams.contains(partner)) return false;
+  listedTeams.insert(competitor);
+  return true;
 }
 
 void EnableMoves(Hwnd dialog, bool on) {
@@ -122,8 +161,10 @@ void ListByBibs(Hwnd dialog, int select) {
   Listing(dialog) = kByBibs;
   ListBoxResetContent(GetDlgItem(dialog, kList));
   EnableMoves(dialog, false);
+  std::set<int> listedTeams;
   for (int i = 0; i < Event().CompetitorCount(); ++i)
-    if (CompetitorAt(i).bib >= first && CompetitorAt(i).bib <= last && Listed(dialog, i)) AddRow(dialog, i, select);
+    if (CompetitorAt(i).bib >= first && CompetitorAt(i).bib <= last && Listed(dialog, i, listedTeams))
+      AddRow(dialog, i, select);
   if (select >= 0) EnableMoves(dialog, ListBoxGetCurSel(GetDlgItem(dialog, kList)) >= 0);
 }
 
@@ -138,9 +179,10 @@ void ListByTime(Hwnd dialog, int select) {
   Listing(dialog) = kByTime;
   ListBoxResetContent(GetDlgItem(dialog, kList));
   EnableMoves(dialog, false);
+  std::set<int> listedTeams;
   for (int i = 0; i < Event().CompetitorCount(); ++i) {
     const TimeValue t = finish ? GetFinishTime(i) : GetStartTime(i);
-    if (t >= first && t <= last && Listed(dialog, i)) AddRow(dialog, i, select);
+    if (t >= first && t <= last && Listed(dialog, i, listedTeams)) AddRow(dialog, i, select);
   }
   if (select >= 0) EnableMoves(dialog, ListBoxGetCurSel(GetDlgItem(dialog, kList)) >= 0);
 }
@@ -162,11 +204,8 @@ std::vector<int> ListedCompetitors(Hwnd dialog) {
 // The next leg of a relay leg's own team (another team may carry the same number); -1
 // for the last leg, an individual or a team-result member.
 int NextLegOf(int competitor) {
-  const Competitor& c = CompetitorAt(competitor);
-  if (c.leg == 0 || !WorkedOutWithRelayTeam(competitor)) return -1;
-  for (int16_t i : OwnTeamRecords(competitor))
-    if (CompetitorAt(i).leg == c.leg + 1) return i;
-  return -1;
+  const int leg = CompetitorAt(competitor).leg;
+  return leg == 0 ? -1 : OwnLeg(competitor, leg + 1);
 }
 
 // A relay leg's finish is its team's changeover: the next leg, started from the finish
@@ -185,9 +224,13 @@ void GiveFinish(int competitor, const HeldTime& t) {
   Services().addHistoryLine(competitor, kHistoryFinish);
 }
 
-void GiveStart(int competitor, const HeldTime& t) {
+// A start for a listed row; `partner` (the team's own record or first leg that held the
+// same start, -1 none) takes it too, so the team and its first leg keep one start.
+void GiveStart(int competitor, int partner, const HeldTime& t) {
   SetStartTime(competitor, t.value, t.thousandths, true);
+  if (partner >= 0) SetStartTime(partner, t.value, t.thousandths, true);
   RecomputeCompetitor(competitor);
+  if (partner >= 0) RecomputeCompetitor(partner);
 }
 
 // Finish times one row towards the end (`down`) or the start of the list; the time
@@ -221,16 +264,27 @@ void MoveStarts(Hwnd dialog, bool later) {
   if (s < 0 || (later ? s >= last : s <= 0)) return;
   const int selected = rows[static_cast<size_t>(s)];
   const HeldTime freed = TimeOf(selected, false);
+  // Each team's other record of its one start, as they stand before the move (a row's
+  // new start must not make it a partner of a record that has its own row).
+  const std::set<int> listed(rows.begin(), rows.end());
+  std::vector<int> partners;
+  for (int row : rows) {
+    const int partner = StartPartnerOf(row);
+    partners.push_back(listed.contains(partner) ? -1 : partner);
+  }
+  auto give = [&](int r, int from) {
+    GiveStart(rows[static_cast<size_t>(r)], partners[static_cast<size_t>(r)], TimeOf(rows[static_cast<size_t>(from)], false));
+  };
   int lastChanged = selected;
   if (later) {
     for (int r = s; r < last; ++r) {
       lastChanged = rows[static_cast<size_t>(r)];
-      GiveStart(lastChanged, TimeOf(rows[static_cast<size_t>(r) + 1], false));
+      give(r, r + 1);
     }
   } else {
     for (int r = s; r >= 1; --r) {
       lastChanged = rows[static_cast<size_t>(r)];
-      GiveStart(lastChanged, TimeOf(rows[static_cast<size_t>(r) - 1], false));
+      give(r, r - 1);
     }
   }
   char text[128];

@@ -158,9 +158,9 @@ TEST_F(HeatClassesTest, QualifiersMoveByRowAndByPlacing) {
 }
 
 // Relay teams into a relay heat whose legs carry the leg number last (bib * 10 + leg): a
-// team copied under a bib of its placing has its own legs follow that bib, also where the
-// heat already holds the bib (the copy is first made under another); a team whose legs
-// would not fit the bib field is refused, told, and nothing of it is made.
+// team copied under a bib of its placing has its own legs follow that bib; a team whose
+// placing's bib another team of the heat wears, or whose legs would not fit the bib
+// field, is refused, told, and nothing of it is made.
 TEST_F(HeatClassesTest, RelayTeamsMovedIntoAHeatKeepTheirLegsAndAreToldWhenTheyDoNotFit) {
   const int relay = CreateRelayClass(0, "V");
   ASSERT_GT(relay, 0);
@@ -195,13 +195,19 @@ TEST_F(HeatClassesTest, RelayTeamsMovedIntoAHeatKeepTheirLegsAndAreToldWhenTheyD
   const int first = MoveListItemToHeatClass(d, 100, heat, 0, 21, false, false, notice);
   ASSERT_GE(first, 0);
   expectLegsFollow(first, 21);
-  // Placing 2 with offset 20 is bib 21 too: the copy is made under the next free bib,
-  // then takes 21, its legs with it.
-  const int second = MoveListItemToHeatClass(d, 100, heat, 1, 20, false, false, notice);
-  ASSERT_GE(second, 0);
-  expectLegsFollow(second, 21);
-  expectLegsFollow(first, 21);
   EXPECT_TRUE(told.empty());
+  // Placing 2 with offset 20 is bib 21 too, which the first team wears: two teams of one
+  // bib in the heat are not made; it is told, and nothing of the second is made. Under a
+  // bib of its own it goes.
+  const int before = Event().CompetitorCount();
+  EXPECT_EQ(MoveListItemToHeatClass(d, 100, heat, 1, 20, false, false, notice), -3);
+  EXPECT_EQ(Event().CompetitorCount(), before);
+  EXPECT_EQ(told, std::vector<std::string>{"Numero 21 on jo sarjassa V_Q1: Joukkue 1.\nJoukkuetta Joukkue 2 ei siirretty. / Virhe"});
+  expectLegsFollow(first, 21);
+  const int second = MoveListItemToHeatClass(d, 100, heat, 1, 21, false, false, notice);
+  ASSERT_GE(second, 0);
+  expectLegsFollow(second, 22);
+  told.clear();
 
   // Placing 3, bib 3280: legs 32801.. do not fit, nor do those of 3277 (3275 + 3 - 1).
   struct Case {

@@ -13,11 +13,13 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "registration/relay_leg_classes.h"
+#include "registration/relay_team_records.h"
 #include "registration/tests/sheet_fixture.h"
 #include "starts/heat_classes.h"
 #include "starts/tests/number_slips.h"
@@ -190,6 +192,66 @@ TEST_F(SprintFinalTest, HidingLegClassesFiltersTheCombos) {
     Click(d, kDone);
   });
   OpenSprintFinalDialog(owner);
+}
+
+// Relay semi-finals into a relay final (legs 100 + bib, 200 + bib): the best two of each
+// by placing take the counter's bibs, their legs following them; by time, the third of
+// each semi-final would take placing + counter - 1, one bib for two teams: the faster
+// goes, the other is told and stays out (two teams of one bib could not be told apart).
+TEST_F(SprintFinalTest, RelayTeamsTakeTheirBibsWithTheirLegsAndNeverOneBibForTwo) {
+  const int relay = CreateRelayClass(0, "V");
+  ASSERT_GT(relay, 0);
+  ClassAt(relay).legs = 2;
+  ClassAt(relay).flags[1] |= kClassSprint;
+  std::string id = "VX";
+  std::string name;
+  for (int k = 1; k <= 2; ++k) {
+    MakeHeatStageSuffix(&id, kStageSemis, kDefaultStageLetters, 0, kDashSeparator);
+    const int semi = CreateHeatClass(id, &name, relay, kStageSemis, kDefaultStageLetters, true, k, false);
+    ASSERT_GT(semi, 0) << id;
+    ASSERT_EQ(ClassAt(semi).legs, 2);
+    for (int j = 1; j <= 3; ++j) {
+      const int team = AddRelayTeam(semi, 10 * k + j, "Seura", "Joukkue " + std::to_string(10 * k + j), 0);
+      ASSERT_GE(team, 0);
+      Competitor& c = CompetitorAt(team);
+      c.rank = static_cast<int16_t>(j);
+      c.totalTime = 30000 + 100 * j + 10 * k;
+    }
+  }
+  MakeHeatStageSuffix(&id, kStageFinals, kDefaultStageLetters, 0, kDashSeparator);
+  const int final = CreateHeatClass(id, &name, relay, kStageFinals, kDefaultStageLetters, true, 0, false);
+  ASSERT_GT(final, 0) << id;
+  const std::string finalCode = TrimmedField(ClassAt(final).code.data(), 6);
+  ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
+    Type(d, kPrefix, "VX");
+    ASSERT_EQ(GetComboSelection(Item(d, kFinalCombo)), final);
+    Click(d, kKeepBibs);  // off: bibs from the counter
+    Type(d, kNextBib, "101");
+    Click(d, kMoveByPlace);
+    EXPECT_EQ(GetDlgItemInt(d, kNextBib), 105);
+    ScriptMessageBox("Numero 107 on jo sarjassa " + finalCode + ": Joukkue 13.\nJoukkuetta Joukkue 23 ei siirretty.",
+                     "Virhe", IDOK);
+    Click(d, kMoveByTime);
+    Click(d, kDone);
+  });
+  OpenSprintFinalDialog(owner);
+  EXPECT_TRUE(UnusedScripts().empty());
+  const struct {
+    int bib;
+    const char* name;
+  } expected[] = {{101, "Joukkue 11"}, {102, "Joukkue 12"}, {103, "Joukkue 21"}, {104, "Joukkue 22"}, {107, "Joukkue 13"}};
+  int teams = 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) teams += CompetitorAt(i).classIndex == final && CompetitorAt(i).leg == 0;
+  EXPECT_EQ(teams, 5);
+  for (const auto& e : expected) {
+    const int team = FindCompetitorByClassBib(final, e.bib);
+    ASSERT_GE(team, 0) << e.bib;
+    EXPECT_EQ(TrimmedField(CompetitorAt(team).name.data(), 32), e.name);
+    std::vector<int16_t> members(4, -1);
+    ASSERT_GE(CheckRelayTeam(team, members, 2), 1) << e.bib;
+    for (int leg = 1; leg <= 2; ++leg)
+      EXPECT_EQ(CompetitorAt(members[static_cast<size_t>(leg)]).bib, leg * 100 + e.bib) << e.bib << " leg " << leg;
+  }
 }
 
 }  // namespace

@@ -258,5 +258,75 @@ TEST_F(SprintSchemeTest, ARelayTeamWhoseLegBibsWouldNotFitIsToldAndStays) {
   EXPECT_EQ(Heat(heat), (std::vector<int>{3276, 32761, 32762}));
 }
 
+// A relay heat proposes its next bib from its teams, not from their legs' bibs. The
+// competition's next bib (after legs 32761, 32762 of the qualification's team 3276, leg
+// number last) fits no team. After the heat's team 3276 no higher team's legs fit: the
+// heat's lowest free bib is proposed. Two teams then move by placings one after the
+// other, each under a bib whose legs fit and follow it, and the next is proposed after
+// them; unticking "Entiset numerot säilyvät" proposes the same.
+TEST_F(SprintSchemeTest, ARelayHeatProposesItsNextBibFromItsTeams) {
+  const int relay = CreateRelayClass(0, "V");
+  ASSERT_GT(relay, 0);
+  ClassAt(relay).legs = 2;
+  ClassAt(relay).flags[0] |= kClassLegPrintedLast;
+  std::vector<int> qualifiers;
+  for (int bib : {1, 2, 3276}) {
+    qualifiers.push_back(AddRelayTeam(relay, bib, "Seura", "Joukkue " + std::to_string(bib), 0));
+    ASSERT_GE(qualifiers.back(), 0);
+    CompetitorAt(qualifiers.back()).rank = static_cast<int16_t>(qualifiers.size());
+  }
+  ASSERT_EQ(HighestBibInEvent(), 32762);
+  const struct {
+    const char* id;
+    bool legNumberLast;     // else legs 101, 201 ..
+    std::vector<int> held;  // the heat's teams before
+    int proposed;
+    int first, second;      // the bibs of the two teams moved
+    int next;
+  } cases[] = {
+      {"VQ1_V", true, {3276}, 1, 1, 2, 3},
+      {"VQ2_V", true, {1, 2}, 3, 3, 4, 5},
+      {"VQ3_V", false, {5}, 6, 6, 7, 8},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    std::string name;
+    const int heat = CreateHeatClass(k.id, &name, relay, kStageHeats, kDefaultStageLetters, true, 1, false);
+    ASSERT_GT(heat, 0);
+    ASSERT_EQ(ClassAt(heat).legs, 2);
+    if (!k.legNumberLast) ClassAt(heat).flags[0] &= static_cast<uint8_t>(~kClassLegPrintedLast);
+    for (int bib : k.held) ASSERT_GE(AddRelayTeam(heat, bib, "Seura", "Paikalla " + std::to_string(bib), 0), 0);
+    ScriptDialog("SPRINTTI", [&](Hwnd d) {
+      EXPECT_EQ(GetDlgItemInt(d, kNextBib), 32763) << "the competition's highest bib + 1";
+      SetDlgItemText(d, kHeatId, k.id);
+      Click(d, kFind);
+      EXPECT_EQ(GetDlgItemInt(d, kNextBib), k.proposed);
+      Click(d, kKeepBibs);
+      Click(d, kKeepBibs);
+      EXPECT_EQ(GetDlgItemInt(d, kNextBib), k.proposed) << "proposed again";
+      const Hwnd left = Item(d, kLeftList);
+      ListBoxResetContent(left);
+      for (int team : qualifiers)
+        ListBoxSetItemData(left, ListBoxAddString(left, std::to_string(CompetitorAt(team).rank)), team);
+      SetDlgItemText(d, kPlacings, "1, 2");
+      Click(d, kMovePlacings);
+      EXPECT_EQ(ListBoxGetCount(left), 1) << "both moved";
+      EXPECT_EQ(GetDlgItemInt(d, kNextBib), k.next);
+      Click(d, kDone);
+    });
+    OpenSprintSchemeDialog(owner);
+    EXPECT_TRUE(UnusedScripts().empty());
+    for (int bib : {k.first, k.second}) {
+      const int team = FindCompetitorByClassBib(heat, bib);
+      ASSERT_GE(team, 0) << bib;
+      EXPECT_EQ(CompetitorAt(team).leg, 0);
+      std::vector<int16_t> members(4, -1);
+      ASSERT_GE(CheckRelayTeam(team, members, 2), 1) << bib;
+      for (int leg = 1; leg <= 2; ++leg)
+        EXPECT_EQ(CompetitorAt(members[static_cast<size_t>(leg)]).bib, LegBib(heat, bib, leg, 2)) << bib << " leg " << leg;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tikora

@@ -21,6 +21,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
 #include "registration/tests/sheet_fixture.h"
+#include "services/tests/two_teams_one_number.h"
 
 namespace tikora {
 namespace {
@@ -173,6 +174,90 @@ TEST_F(CorrectionsTest, StarterSlipsMoveStartsAlongTheList) {
   EXPECT_EQ(Start(0), T(10, 0, 30)) << "the first row keeps its start";
   EXPECT_EQ(Start(1), T(10, 0, 30));
   EXPECT_EQ(Start(2), T(10, 1, 0));
+}
+
+// A relay team in the starter's chain: the team starts once, its own record and its
+// first leg on one start, whichever of the two is listed (both in range: one row, the
+// team's record), and its second leg, started at the changeover, is no start of the
+// starter's: not listed, not moved. Team X (bib 5, legs 105, 205, 305) shares team number
+// 10 with team Y (bib 150, made first, so the number alone finds Y's records); Y, off the
+// list, keeps its times. Starts: A 11 10.00.00, B 12 10.00.30, C 13 10.01.00, X 10.01.30,
+// D 14 10.02.00 (table order A, B, C, Y, X, D).
+TEST_F(CorrectionsTest, ARelayTeamMovesAlongTheStarterChainAsOneStart) {
+  enum Who { kA, kB, kC, kX, kD };
+  const struct {
+    const char* what;
+    int firstBib, lastBib;  // 0: listed by the time window 10.00.00 - 10.30.00
+    int rows;
+    int selected, button;
+    int32_t expected[5];  // A, B, C, X (its record and first leg), D
+  } cases[] = {
+      {"an individual selected, the team moved along the chain", 0, 0, 5, 0, kToLast,
+       {T(10, 0, 30), T(10, 1, 0), T(10, 1, 30), T(10, 2, 0), T(10, 2, 0)}},
+      {"the team chosen by its record", 5, 12, 3, 2, kToFirst,
+       {T(10, 0, 0), T(10, 0, 0), T(10, 1, 0), T(10, 0, 30), T(10, 2, 0)}},
+      {"the team chosen by its first leg", 13, 105, 3, 1, kToLast,
+       {T(10, 0, 0), T(10, 0, 30), T(10, 1, 0), T(10, 2, 0), T(10, 2, 0)}},
+      {"the team's record and first leg both in range", 5, 105, 5, 2, kToLast,
+       {T(10, 0, 0), T(10, 0, 30), T(10, 1, 30), T(10, 2, 0), T(10, 2, 0)}},
+      {"the team earlier by its first leg", 13, 105, 3, 1, kToFirst,
+       {T(10, 0, 0), T(10, 0, 30), T(10, 1, 0), T(10, 1, 0), T(10, 2, 0)}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Event().Reset(60, 12);
+    CorrectionsState().Reset();
+    ASSERT_EQ(CreateClass(0, "H21", 0), 1);
+    std::vector<int> who;
+    for (int bib : {11, 12, 13}) who.push_back(AddCompetitor(1, bib, "Hiihtaja " + std::to_string(bib), false));
+    const int relay = CreateClass(0, "VIESTI", 0);
+    ASSERT_GT(relay, 0);
+    ClassAt(relay).legs = 3;
+    const two_teams::Team y = two_teams::AddTeamOfThree(relay, "Y", 150, 10, T(9, 30, 0));
+    const two_teams::Team x = two_teams::AddTeamOfThree(relay, "X", 5, 10, T(10, 1, 30));
+    who.push_back(x.record);
+    who.push_back(AddCompetitor(1, 14, "Hiihtaja 14", false));
+    const int32_t starts[] = {T(10, 0, 0), T(10, 0, 30), T(10, 1, 0), T(10, 1, 30), T(10, 2, 0)};
+    for (int w : {kA, kB, kC, kD}) CompetitorAt(who[static_cast<size_t>(w)]).startTime = starts[w];
+    // X's legs have come in: the second leg started at the first's finish, the third at
+    // the second's.
+    SetFinishTime(x.legs[1], T(10, 30, 0), false);
+    CompetitorAt(x.legs[2]).startTime = T(10, 30, 0);
+    SetFinishTime(x.legs[2], T(11, 0, 0), false);
+    CompetitorAt(x.legs[3]).startTime = T(11, 0, 0);
+    SetFinishTime(x.legs[3], T(11, 30, 0), false);
+    RecomputeCompetitor(x.record);
+    ASSERT_EQ(CompetitorAt(x.record).totalTime, T(1, 28, 30));
+    const auto yBefore = two_teams::TimesOf(y);
+
+    ScriptDialog("OLVAR_KORJAUS", [&](Hwnd d) {
+      if (k.firstBib == 0) {
+        Type(d, kFirstTime, "10.00.00");
+        Type(d, kLastTime, "10.30.00");
+        Click(d, kByTime);
+      } else {
+        ListBibs(d, k.firstBib, k.lastBib);
+      }
+      const Hwnd list = Item(d, kList);
+      ASSERT_EQ(ListBoxGetCount(list), k.rows);
+      for (int row = 0; row < ListBoxGetCount(list); ++row) {
+        const int listed = static_cast<int>(ListBoxGetItemData(list, row));
+        EXPECT_NE(listed, x.legs[2]) << "started at the changeover";
+        EXPECT_NE(listed, k.firstBib == 13 ? x.record : x.legs[1]) << "the team once";
+      }
+      Select(d, k.selected);
+      Click(d, k.button);
+      Click(d, kDone);
+    });
+    OpenStarterErrorDialog(owner);
+    for (int w : {kA, kB, kC, kX, kD})
+      EXPECT_EQ(GetStartTime(who[static_cast<size_t>(w)]), k.expected[w]) << "row " << w;
+    EXPECT_EQ(GetStartTime(x.legs[1]), k.expected[kX]) << "the first leg starts with its team";
+    EXPECT_EQ(GetStartTime(x.legs[2]), T(10, 30, 0)) << "the changeover stands";
+    EXPECT_EQ(CompetitorAt(x.legs[1]).totalTime, T(10, 30, 0) - k.expected[kX]);
+    EXPECT_EQ(CompetitorAt(x.record).totalTime, T(11, 30, 0) - k.expected[kX]) << "the team's result from the same start";
+    EXPECT_EQ(two_teams::TimesOf(y), yBefore) << "the other team of the number is left alone";
+  }
 }
 
 TEST_F(CorrectionsTest, AMoveButtonWithTheFocusTellsWhichWayTheStartsWouldGo) {

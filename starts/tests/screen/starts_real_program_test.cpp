@@ -561,6 +561,65 @@ TEST_F(StartsRealProgramTest, AStarterSlipAndATimingGapAreCorrectedAndTheStartsS
   }
 }
 
+// "Lähettäjän kämmin hoitaminen" with a relay team between the individuals: listed by the
+// time window, the team is one row (its own record and first leg hold one start) and its
+// second leg, started at the changeover, is none; moved along the chain, the team and
+// its first leg take the next start together.
+TEST_F(StartsRealProgramTest, AStarterSlipMovesARelayTeamAsOneStart) {
+  const int32_t ten = 10 * 360000;
+  // The individuals have come in: a class of one start would give them its own otherwise.
+  const std::string file = MakeCompetition([ten] {
+    const int cls = CreateClass(0, "H21", 0);
+    for (int k = 0; k < 2; ++k) {
+      const int i = AddCompetitor(cls, 11 + k, "Hiiht\xe4j\xe4 " + std::to_string(11 + k), false);
+      SetStartTime(i, ten + 3000 * k, false, false);
+      SetFinishTime(i, ten + 180000 + 500 * k, false);
+    }
+    const int relay = CreateRelayClass(0, "V");
+    ClassAt(relay).legs = 2;
+    const int team = AddRelayTeam(relay, 5, "Seura", "Viestijoukkue", 0);
+    std::vector<int16_t> members(3, -1);
+    CheckRelayTeam(team, members, 2);
+    SetStartTime(members[0], ten + 6000, false, false);
+    SetStartTime(members[1], ten + 6000, false, false);
+    SetFinishTime(members[1], ten + 120000, false);
+    SetStartTime(members[2], ten + 120000, false, false);
+    const int last = AddCompetitor(cls, 13, "Hiiht\xe4j\xe4 13", false);
+    SetStartTime(last, ten + 9000, false, false);
+    SetFinishTime(last, ten + 181000, false);
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+
+  XWindow dialog = Command(main, kCmdStarterErrorDialog, "L\xc3\xa4ht\xc3\xb6" "aikojen siirto");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace correction_ids;
+  TypeInto(dialog, "OLVAR_KORJAUS", kFirstTime, "10.00.00");
+  TypeInto(dialog, "OLVAR_KORJAUS", kLastTime, "10.30.00");
+  Press(dialog, "OLVAR_KORJAUS", kByTime);
+  ClickFirstRow(dialog, "OLVAR_KORJAUS", kList);
+  Press(dialog, "OLVAR_KORJAUS", kToLast);
+  Shoot(dialog, "starter_error_relay");
+  Press(dialog, "OLVAR_KORJAUS", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone("L\xc3\xa4ht\xc3\xb6" "aikojen siirto"));
+
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
+  const int cls = FindClassByCode("H21");
+  const int relay = FindClassByCode("V");
+  ASSERT_GT(cls, 0);
+  ASSERT_GT(relay, 0);
+  EXPECT_EQ(GetStartTime(FindCompetitorByClassBib(cls, 11)), ten + 3000);
+  EXPECT_EQ(GetStartTime(FindCompetitorByClassBib(cls, 12)), ten + 6000);
+  EXPECT_EQ(GetStartTime(FindCompetitorByClassBib(cls, 13)), ten + 9000) << "the last row keeps its start";
+  const int team = FindCompetitorByClassBib(relay, 5);
+  ASSERT_GE(team, 0);
+  std::vector<int16_t> members(3, -1);
+  ASSERT_GE(CheckRelayTeam(team, members, 2), 1);
+  EXPECT_EQ(GetStartTime(members[0]), ten + 9000) << "the team took 13's start";
+  EXPECT_EQ(GetStartTime(members[1]), ten + 9000) << "its first leg with it";
+  EXPECT_EQ(GetStartTime(members[2]), ten + 120000) << "the changeover stands";
+}
+
 // "&Yhteislähtö" with the start-time field emptied: "&Hyväksy" is refused with a box
 // and every start and finish stays.
 TEST_F(StartsRealProgramTest, AMassStartWithAnEmptyTimeIsRefused) {
