@@ -308,13 +308,6 @@ class TeamKeys {
   std::unordered_map<int, int> keys_;
 };
 
-// The team record (leg 0) of the record's own team; -1 when it has none.
-int OwnTeamRecordOf(int record) {
-  for (int16_t i : OwnTeamRecords(record))
-    if (CompetitorAt(i).leg == 0) return i;
-  return -1;
-}
-
 // The finish a start clears is the operator's to give back: the time row that gave it
 // is left linked but no longer used, so F1 on it gives the finish again.
 void FreeClearedFinishRows(const std::unordered_map<int, TimeValue>& clearedFinish,
@@ -397,7 +390,7 @@ StartCount StartCompetitors(std::span<const int> competitors, const TypedStart& 
     const bool whole = CheckRelayTeam(i, members, legs) >= 1;
     teams[team] = whole;
     if (!whole) {
-      const int record = OwnTeamRecordOf(i);
+      const int record = OwnTeamRecord(i);
       n.teamsNotStarted.push_back(record >= 0 ? CompetitorAt(record).bib : c.bib);
       continue;
     }
