@@ -105,6 +105,8 @@ TEST_F(CompetitorSheetRelayTest, ATeamsLegsFollowItsBibAndALegIsNotHandedToAnoth
        "Kaleva:7/VIESTI Kaleva-1:107/VIEST1 Kaleva-2:207/VIEST2 Kaleva-3:307/VIEST3 "},
       {"the team wearing the bib given another", "Imatra", "12", false, "", "Imatra",
        "Imatra:12/VIESTI Imatra-1:112/VIEST1 Imatra-2:212/VIEST2 Imatra-3:312/VIEST3 "},
+      {"a bib a team of another number wears, taken as an individual's is", "Kaleva", "9", false, "", "Kaleva",
+       "Kaleva:9/VIESTI Kaleva-1:109/VIEST1 Kaleva-2:209/VIEST2 Kaleva-3:309/VIEST3 "},
       {"a team of its own number given another class", "Kuopio", "9", true, "", "Kuopio",
        "Kuopio:9/V2 Kuopio-1:91/V21 Kuopio-2:92/V22 Kuopio-3:93/V23 "},
       {"a bib whose legs would not fit", "Imatra", "32500", false,
