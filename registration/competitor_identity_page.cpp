@@ -6,17 +6,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "services/class_selection.h"
 #include "network/peer_tables.h"
+#include "platform/codepage.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
 #include "platform/window/property_sheet.h"
 #include "registration/competitor_sheet.h"
 #include "registration/competitor_sheet_internal.h"
+#include "registration/relay_team_records.h"
 #include "registration/sheet_controls.h"
 
 namespace tikora {
@@ -140,6 +144,42 @@ bool NumbersFit(Hwnd page) {
   return FieldFits(page, kBib, "L\xe4ht\xf6numero ei kelpaa") && FieldFits(page, kYear, "Syntym\xe4vuosi ei kelpaa");
 }
 
+// A relay team's bib or class changed here takes the team's own legs along (the sheet
+// renumbers them when it applies): a bib whose leg bibs would not fit is refused, and so
+// is one that another team of the same team number wears (the legs would follow both).
+// A leg's bib that would hand the leg to the other team of its number, or leave it
+// between the two, is refused as the relay team window refuses it. The page keeps the
+// sheet, nothing changed.
+bool RelayBibsHold(Hwnd page) {
+  const CompetitorSheetState& s = CompetitorSheet();
+  const Competitor* c = EditedRecord();
+  if (!c || TeamNumber(*c) == 0) return true;
+  const Competitor& shown = s.pageShown[kPageIdentity];
+  const int bib = static_cast<int>(std::strtol(GetDlgItemText(page, kBib).c_str(), nullptr, 10));
+  const int chosen = GetComboSelection(GetDlgItem(page, kClass));
+  const int cls = chosen > 0 ? chosen : c->classIndex;
+  if (bib == shown.bib && cls == shown.classIndex) return true;
+  auto legs = [](int k) { return k >= 0 && k < Event().MaxClasses() ? static_cast<int>(ClassAt(k).legs) : 0; };
+  std::string refused;
+  if (c->leg == 0 && legs(c->classIndex) > 0) {
+    if (bib == c->bib && cls == c->classIndex) return true;
+    if (legs(cls) > 0 && !LegBibsFit(cls, bib)) {
+      refused = Utf8ToCp1252(LegBibsDoNotFitText(cls, bib));
+    } else if (const int other = TeamOfSameNumberWearing(s.editedIndex, cls, bib); other >= 0) {
+      refused = BibOfSameNumberText(bib, other);
+    }
+  } else if (c->leg != 0 && bib != c->bib && !LegStaysInTeamUnder(s.editedIndex, bib)) {
+    const std::vector<int16_t> own = OwnTeamRecords(s.editedIndex);
+    int teamBib = 0;
+    for (int16_t i : own)
+      if (CompetitorAt(i).leg == 0 && legs(CompetitorAt(i).classIndex) > 0) teamBib = CompetitorAt(i).bib;
+    refused = LegLeavesTeamText(bib, teamBib, TeamNumber(*c));
+  }
+  if (refused.empty()) return true;
+  MessageBox(page, refused, "Numerovirhe !", MB_OK | MB_ICONSTOP);
+  return false;
+}
+
 void TrimName(Hwnd page) {
   char name[33];
   FillField(name, 32, GetDlgItemText(page, kName));
@@ -188,7 +228,8 @@ LResult IdentityPageProc(Hwnd page, uint32_t message, WParam wParam, LParam lPar
       return 1;
     case WM_NOTIFY: {
       const int code = NotifyHeader(lParam)->code;
-      if ((code == PSN_KILLACTIVE || code == PSN_APPLY) && s.pageFilled[kPageIdentity] && !NumbersFit(page)) {
+      if ((code == PSN_KILLACTIVE || code == PSN_APPLY) && s.pageFilled[kPageIdentity] &&
+          (!NumbersFit(page) || !RelayBibsHold(page))) {
         SetDlgMsgResult(page, code == PSN_APPLY ? PSNRET_INVALID : 1);
         return 1;
       }

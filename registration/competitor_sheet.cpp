@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "core/class_table.h"
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "services/class_selection.h"
@@ -15,6 +17,7 @@
 #include "registration/class_delete.h"
 #include "registration/class_sheet.h"
 #include "registration/competitor_sheet_internal.h"
+#include "registration/relay_team_records.h"
 #include "registration/sheet_controls.h"
 #include "results/comments.h"
 
@@ -149,6 +152,29 @@ bool SheetWrote(Field field) {
   return wrote;
 }
 
+// The team list of the record under edit while it is a relay team record (its own legs,
+// taken before the sheet changes its bib or class); empty for any other record.
+std::vector<int16_t> EditedTeamList() {
+  if (!EditedRecord()) return {};
+  return OwnTeamList(CompetitorSheet().editedIndex, GetMaxLegCount() + 1);
+}
+
+// A relay team record whose bib or class the sheet changed takes its own legs along:
+// into the leg classes of its new class, and under the bibs its bib gives them there.
+// The page refused a bib whose leg bibs would not fit before it applied; a team put into
+// a class without legs leaves its legs as they are.
+void LegsFollowEditedTeam(std::vector<int16_t> members, const Competitor& before) {
+  const Competitor* t = EditedRecord();
+  if (!t || members.empty() || (t->bib == before.bib && t->classIndex == before.classIndex)) return;
+  const int cls = t->classIndex;
+  if (cls < 1 || cls >= Event().MaxClasses() || ClassAt(cls).legs == 0) return;
+  const int legs = ClassAt(cls).legs;
+  if (static_cast<int>(members.size()) <= legs) members.resize(static_cast<size_t>(legs) + 1, -1);
+  if (cls != before.classIndex && before.classIndex >= 0 && before.classIndex < Event().MaxClasses())
+    MoveTeamLegsToClass(cls, members, ClassAt(before.classIndex).legs, CompetitorSheet().editedIndex);
+  RenumberTeamLegs(legs, members, t->bib);
+}
+
 }  // namespace
 
 void NoteSheetWrites(const Competitor& before) {
@@ -179,10 +205,13 @@ void RestoreSavedCopy() {
   CompetitorSheetState& s = CompetitorSheet();
   Competitor* live = EditedRecord();
   if (!live) return;
+  const Competitor before = *live;
+  const std::vector<int16_t> team = EditedTeamList();
   ForEachField([&](int k, auto member) {
     if (s.wroteFields.test(static_cast<size_t>(k)) && live->*member == s.sheetWrote.*member)
       live->*member = s.savedCopy.*member;
   });
+  LegsFollowEditedTeam(team, before);
   s.wroteFields.reset();
   s.changeCount = 0;
 }
@@ -235,9 +264,11 @@ bool HandleCompetitorPageNotify(Hwnd page, LParam lParam, int index, void (*fill
       s.pageFilled[at] = 0;
       Competitor* live = EditedRecord();
       const Competitor before = live ? *live : Competitor{};
+      const std::vector<int16_t> team = EditedTeamList();
       apply(page);
       if (live) KeepPersonalFieldsWrittenMeanwhile(before, s.pageShown[at], live);
       NoteSheetWrites(before);
+      LegsFollowEditedTeam(team, before);
       SetDlgMsgResult(page, PSNRET_NOERROR);
       return true;
     }

@@ -186,11 +186,8 @@ void SaveLeg(Hwnd dialog) {
     c.bib = static_cast<int16_t>(bib);
     if (!StaysInTeam(runnerLeg, members[0])) {
       c.bib = old;
-      char text[200];
-      snprintf(text, sizeof text,
-               "Osuuden numero %d ei seuraa joukkueen numeroa %d, ja joukkuetunniste %d on toisellakin joukkueella",
-               bib, CompetitorAt(members[0]).bib, TeamNumber(CompetitorAt(members[0])));
-      MessageBox(dialog, text, "Numerovirhe !", MB_OK | MB_ICONSTOP);
+      MessageBox(dialog, LegLeavesTeamText(bib, CompetitorAt(members[0]).bib, TeamNumber(CompetitorAt(members[0]))),
+                 "Numerovirhe !", MB_OK | MB_ICONSTOP);
     }
   }
   // 2. Mass start: the team record follows.
@@ -435,10 +432,7 @@ bool MayTakeBib(Hwnd dialog, const std::vector<int16_t>& members, int bib) {
   if (holder < 0) return true;
   const Competitor& other = CompetitorAt(holder);
   if (other.leg == 0 && TeamNumber(other) == TeamNumber(t)) {
-    char text[160];
-    snprintf(text, sizeof text, "Numero %d on jo joukkueella %s, jolla on sama joukkuetunniste %d", bib,
-             TrimmedField(other.name.data(), 32).c_str(), TeamNumber(t));
-    MessageBox(dialog, text, "Numerovirhe !", MB_OK | MB_ICONSTOP);
+    MessageBox(dialog, BibOfSameNumberText(bib, holder), "Numerovirhe !", MB_OK | MB_ICONSTOP);
     return false;
   }
   return ConfirmBibOfTheClass(dialog, holder);

@@ -151,6 +151,80 @@ std::string LegBibsDoNotFitText(int cls, int teamBib) {
   return text;
 }
 
+std::string LegLeavesTeamText(int legBib, int teamBib, int team) {
+  char text[200];
+  snprintf(text, sizeof text,
+           "Osuuden numero %d ei seuraa joukkueen numeroa %d, ja joukkuetunniste %d on toisellakin joukkueella",
+           legBib, teamBib, team);
+  return text;
+}
+
+namespace {
+
+bool IsRelayTeamRecord(int index) {
+  if (!IsRecord(index)) return false;
+  const Competitor& c = CompetitorAt(index);
+  return c.leg == 0 && TeamNumber(c) != 0 && IsClassIndex(c.classIndex) && ClassAt(c.classIndex).legs > 0;
+}
+
+// The relay team record among the record's own team; -1 none.
+int OwnRelayTeamRecord(int record) {
+  for (int16_t i : OwnTeamRecords(record))
+    if (IsRelayTeamRecord(i)) return i;
+  return -1;
+}
+
+}  // namespace
+
+bool LegStaysInTeamUnder(int leg, int bib) {
+  if (!IsRecord(leg)) return true;
+  const int team = OwnRelayTeamRecord(leg);
+  if (team < 0 || team == leg) return true;
+  Competitor& c = CompetitorAt(leg);
+  const int16_t old = c.bib;
+  c.bib = static_cast<int16_t>(bib);
+  const std::vector<int16_t> own = OwnTeamRecords(leg);
+  c.bib = old;
+  return std::find(own.begin(), own.end(), team) != own.end();
+}
+
+int TeamOfSameNumberWearing(int teamRecord, int cls, int bib) {
+  if (!IsRecord(teamRecord)) return -1;
+  const int team = TeamNumber(CompetitorAt(teamRecord));
+  if (team == 0) return -1;
+  for (int i = 0; i < Count(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (i != teamRecord && c.classIndex == cls && c.bib == bib && TeamNumber(c) == team && IsRelayTeamRecord(i))
+      return i;
+  }
+  return -1;
+}
+
+std::string BibOfSameNumberText(int bib, int otherTeam) {
+  if (!IsRecord(otherTeam)) return {};
+  const Competitor& other = CompetitorAt(otherTeam);
+  char text[160];
+  snprintf(text, sizeof text, "Numero %d on jo joukkueella %s, jolla on sama joukkuetunniste %d", bib,
+           TrimmedField(other.name.data(), 32).c_str(), TeamNumber(other));
+  return text;
+}
+
+std::vector<int16_t> OwnTeamList(int teamRecord, int slots) {
+  if (!IsRelayTeamRecord(teamRecord)) return {};
+  const int team = TeamNumber(CompetitorAt(teamRecord));
+  const std::vector<int16_t> own = OwnTeamRecords(teamRecord);
+  int highest = 0;
+  for (int16_t i : own) highest = std::max<int>(highest, CompetitorAt(i).leg);
+  std::vector<int16_t> members(static_cast<size_t>(std::max(slots, highest + 1)), -1);
+  members[0] = static_cast<int16_t>(teamRecord);
+  for (int16_t i : own) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.leg == 0 || TeamNumber(c) != team) continue;
+    if (members[c.leg] < 0) members[c.leg] = i;
+  }
+  return members;
+}
+
 int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
   if (members.empty() || !IsRecord(members[0]) || legs >= static_cast<int>(members.size())) return -1;
   const int cls = CompetitorAt(members[0]).classIndex;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/operator_message.h"
 #include "core/relay_teams.h"
@@ -39,6 +40,26 @@ int LargestFittingTeamBib(int cls);
 // What the operator is told of a team bib whose legs do not fit (UTF-8): the bib, the
 // class and the largest team bib that fits there.
 std::string LegBibsDoNotFitText(int cls, int teamBib);
+
+// What the operator is told of a leg bib that would hand the leg to the other team of
+// its team number, or leave it between the two (cp1252): the leg's bib, its team's bib
+// and the team number.
+std::string LegLeavesTeamText(int legBib, int teamBib, int team);
+// Whether leg record `leg` would stay with the team it is now of (OwnTeamRecords) under
+// `bib`. A leg of a number that one team alone carries always stays; so does a leg that
+// is of no team now.
+bool LegStaysInTeamUnder(int leg, int bib);
+// The relay team record other than `teamRecord` that carries its team number, is of
+// class `cls` and wears `bib`; -1 none. Two such teams under one bib could no longer be
+// told apart: their legs would follow both.
+int TeamOfSameNumberWearing(int teamRecord, int cls, int bib);
+// What the operator is told of that (cp1252): the bib, the other team's name, the number.
+std::string BibOfSameNumberText(int bib, int otherTeam);
+// The team list of relay team record `teamRecord` (leg 0 of a class with legs, with a
+// team number) from its own records (OwnTeamRecords), at least `slots` entries: slot 0
+// the team record, slot k its first record of leg k, -1 where none. Empty for any other
+// record.
+std::vector<int16_t> OwnTeamList(int teamRecord, int slots);
 
 // Gives legs 1..legs their bibs from the team bib (alternating legs repeat the bibs of
 // the first runners); a team under a clash bib (-5) gives its legs minus the bibs of its

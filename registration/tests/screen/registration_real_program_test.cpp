@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/tests/real_program.h"
@@ -393,6 +394,81 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamIsEditedOnRaceDay) {
   const int second = FindCompetitorNamed("Berg Bo");
   ASSERT_GE(second, 0);
   EXPECT_EQ(CompetitorAt(second).startTime, 10 * kHour + 15 * 6000) << "leg 2 starts when leg 1 finishes";
+}
+
+// Two desks each numbered a team 10: Kaleva stands under the clash bib -5 beside Imatra,
+// its legs under -105, -205, -305. The operator gives Kaleva bib 3 on its competitor
+// sheet (Ilmoittautumiset, the team found by name, "Korjaa"); the relay team window then
+// shows Kaleva first in its class with its legs under 103, 203, 303, and Imatra's legs
+// keep theirs.
+TEST_F(RegistrationRealProgramTest, ARelayTeamsBibGivenOnItsSheetTakesItsLegsAlong) {
+  StartOn([] {
+    const int relay = CreateClass(0, "VIESTI", 0);
+    FillField(ClassAt(relay).name.data(), 35, "Viesti 3 x 5 km");
+    ClassAt(relay).legs = 3;
+    AddRelayLegClasses(relay);
+    for (const auto& [name, bib] : {std::pair<const char*, int>{"Imatra", 5}, {"Kaleva", -5}}) {
+      const int team = AddRelayTeam(relay, std::abs(bib), "Seura", name, 10);
+      ASSERT_GE(team, 0);
+      const int sign = bib < 0 ? -1 : 1;
+      CompetitorAt(team).bib = static_cast<int16_t>(bib);
+      for (int leg = 1; leg <= 3; ++leg) {
+        CompetitorAt(team + leg).bib = static_cast<int16_t>(sign * LegBib(relay, std::abs(bib), leg, 3));
+        FillField(CompetitorAt(team + leg).name.data(), 32, std::string(name) + " " + std::to_string(leg));
+      }
+    }
+  });
+  if (HasFatalFailure()) return;
+  const platform::DialogTemplate* t = platform::FindDialogTemplate("LISENSSIT");
+  ASSERT_NE(t, nullptr);
+  XWindow desk = DeskOnFirstNamed(*t, "Kaleva");
+  ASSERT_TRUE(desk);
+  program_.Screenshot(desk, "registration_real_team_sheet_desk");
+  ClickAt(desk, *t, registration_ids::kEdit);
+  XWindow sheet = WaitFor("Kaleva");
+  ASSERT_TRUE(sheet);
+  Settle(25);
+  if (program_.FindWindow("Kaleva 1")) {
+    program_.Screenshot(sheet, "registration_real_team_sheet_wrong_record");
+    GTEST_FAIL() << "the desk opened a leg, not the team: " << program_.TitleList();
+  }
+  ASSERT_TRUE(program_.FillControl(sheet, "Urheilijan_ID_tiedot", sheet_ids::kBib, "3", true));
+  Settle();
+  program_.Screenshot(sheet, "registration_real_team_sheet_bib_typed");
+  SheetOk(sheet);
+  if (XWindow refused = program_.FindWindow("Numerovirhe")) {
+    program_.Screenshot(refused, "registration_real_team_sheet_refused");
+    GTEST_FAIL() << "the free bib was refused";
+  }
+  ASSERT_TRUE(Gone("Kaleva", "registration_real_team_sheet_stays")) << program_.Output();
+  ClickAt(desk, *t, registration_ids::kDone);
+  ASSERT_TRUE(Gone("Ilmoittautuminen", "registration_real_team_sheet_desk_stays")) << program_.Output();
+
+  // Ilmoittautumiset / Viestijoukkueen muutokset: the class's first team (by bib) shown
+  // with its legs.
+  if (!Menu(XK_i, 9)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
+  XWindow data = WaitFor("1: VIESTI Viesti 3 x 5 km");
+  ASSERT_TRUE(data);
+  Settle(25);
+  program_.WaitUntilPainted(data);
+  program_.Screenshot(data, "registration_real_team_sheet_legs_follow");
+  ClickAt(data, RelayTeamDataTemplate(), kDataDone);
+  ASSERT_TRUE(Gone("1: VIESTI", "registration_real_team_sheet_data_stays")) << program_.Output();
+
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int relay = FindClassNamed("Viesti 3 x 5 km");
+  ASSERT_GE(relay, 1);
+  for (const auto& [name, bib] : {std::pair<const char*, int>{"Imatra", 5}, {"Kaleva", 3}}) {
+    const int team = FindCompetitorNamed(name);
+    ASSERT_GE(team, 0) << name;
+    EXPECT_EQ(CompetitorAt(team).bib, bib) << name;
+    for (int leg = 1; leg <= 3; ++leg) {
+      const int record = FindCompetitorNamed(std::string(name) + " " + std::to_string(leg));
+      ASSERT_GE(record, 0) << name << leg;
+      EXPECT_EQ(CompetitorAt(record).bib, LegBib(relay, bib, leg, 3)) << name << " leg " << leg;
+    }
+  }
 }
 
 // Ilmoittautumiset > Email-tiedosto: a club's mail saved as a file, chosen in the file
