@@ -244,10 +244,7 @@ int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
       if (IsRecord(first)) bib = CompetitorAt(first).bib;
     }
     Competitor& c = CompetitorAt(members[leg]);
-    const int old = c.bib;
-    if (old == bib) continue;
     c.bib = static_cast<int16_t>(bib);
-    if (old == 0) continue;
   }
   return leg;
 }
