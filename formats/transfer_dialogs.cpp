@@ -356,8 +356,10 @@ void TransferCommand(Hwnd dialog, int id, int code) {
       // as one team, a team under a clash bib with a negative bib.
       bool numbers = false;
       const TransferColumnsData& columns = TransferColumns();
-      for (int k = 0; k < columns.Count(); ++k)
-        numbers = numbers || columns.codes[static_cast<size_t>(k)] == 'a' || columns.codes[static_cast<size_t>(k)] == 'k';
+      for (int k = 0; k < columns.Count(); ++k) {
+        const int code = columns.codes[static_cast<size_t>(k)];
+        numbers = numbers || code == 'a' || code == 'k';
+      }
       const std::string shared = numbers ? LogTeamNumberNotices(TeamNumberNotices()) : std::string();
       if (!shared.empty()) {
         SetStatusTextColoured(shared + "; " + text, 4, 0, Rgb(255, 0, 0));
