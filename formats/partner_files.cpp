@@ -15,6 +15,7 @@
 #include "core/tag_id.h"
 #include "formats/import_report.h"
 #include "formats/race_xml.h"
+#include "formats/team_number_notice.h"
 #include "formats/xml_output.h"
 #include "services/app_state.h"
 #include "services/class_selection.h"
@@ -194,6 +195,23 @@ int WriteWebscorerStartList(platform::Hwnd owner) {
     platform::MessageBox(owner, path, "Tiedostoa ei ole", platform::MB_OK);
     return -1;
   }
+  // The list carries bibs: a team under a clash bib goes with a negative one, two teams of
+  // one number each with the bib the operator must still tell apart.
+  const int interval = classes.empty() || classes[0] == kEndOfClasses ? 0 : ClassAt(classes[0]).interval;
+  const std::string shared = LogTeamNumberNotices(TeamNumberNotices([&](int cls) {
+    if (ClassAt(cls).interval != interval) return false;
+    for (uint16_t c : classes) {
+      if (c == kEndOfClasses) break;
+      if (c == cls) return true;
+    }
+    return false;
+  }));
+  if (!shared.empty()) {
+    char text[48];
+    snprintf(text, sizeof text, "; Tehty rivej\xe4 %d kpl", rows);
+    SetStatusTextColoured(shared + text, 4, 0, platform::Rgb(255, 0, 0));
+    return rows;
+  }
   Done(rows);
   return rows;
 }
@@ -221,13 +239,22 @@ int WriteHegoData(platform::Hwnd owner, std::string_view path) {
     }
   }
   if (!Commit(owner, path, text)) return -1;
-  if (broken > 0) {
-    // The file is written, but not whole: the status text and the competition's relay
-    // lamp say so, not that all went well.
+  // Two teams of one Teamid, or a team under a clash bib, would be taken by Hego as one
+  // team or with a negative bib: the file holds them all, and the operator is told which
+  // need a number of their own before it is sent.
+  const std::string shared =
+      relay ? LogTeamNumberNotices(TeamNumberNotices([](int cls) { return ClassAt(cls).legs > 0; })) : std::string();
+  if (broken > 0 || !shared.empty()) {
+    // The file is written, but not whole or not as Hego can take it: the status text
+    // says so, not that all went well; a team short of a leg turns the relay lamp red.
     char status[80];
-    snprintf(status, sizeof status, "Kokoonpanovirhe %d joukkueella (tikora.log), rivej\xe4 %d", broken, rows);
-    SetStatusTextColoured(status, 4, 0, platform::Rgb(255, 0, 0));
-    if (AppState().relayLamp >= 0) SetLampState(AppState().relayLamp, kLampError);
+    if (broken > 0)
+      snprintf(status, sizeof status, "Kokoonpanovirhe %d joukkueella (tikora.log), rivej\xe4 %d", broken, rows);
+    else
+      snprintf(status, sizeof status, "Tehty rivej\xe4 %d kpl", rows);
+    SetStatusTextColoured(shared.empty() ? std::string(status) : shared + "; " + status, 4, 0,
+                          platform::Rgb(255, 0, 0));
+    if (broken > 0 && AppState().relayLamp >= 0) SetLampState(AppState().relayLamp, kLampError);
     return rows;
   }
   Done(rows);

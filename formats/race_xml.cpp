@@ -12,6 +12,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
+#include "formats/team_number_notice.h"
 #include "formats/xml_output.h"
 #include "services/file_dialog.h"
 #include "services/settings.h"
@@ -30,6 +31,17 @@ constexpr int kRecordBuffer = 9000;
 
 bool CommitFile(platform::Hwnd owner, std::string_view path, const std::string& text) {
   return CommitOutputFile(owner, path, text);
+}
+
+// When the records carry a team's bib or number: the relay teams the reader would take as
+// one team, or with a negative bib, logged, one line each for the operator's box.
+std::string TeamNumberNoticeText() {
+  if (!XmlFields().fields.test('a') && !XmlFields().fields.test('k')) return {};
+  const std::vector<std::string> lines = TeamNumberNotices();
+  LogTeamNumberNotices(lines);
+  std::string text;
+  for (const std::string& line : lines) text += "\n" + line;
+  return text;
 }
 
 int ChooseXmlFile(platform::Hwnd owner, std::string* path) {
@@ -127,14 +139,19 @@ int CmdWriteRaceXml(platform::Hwnd owner) {
   if (longest < 0) return longest;
   char text[64];
   snprintf(text, sizeof text, "Pisin tietue %d tavua", longest);
-  platform::MessageBox(owner, text, "Lis\xe4tietoa", platform::MB_OK);
+  platform::MessageBox(owner, text + TeamNumberNoticeText(), "Lis\xe4tietoa", platform::MB_OK);
   return longest;
 }
 
 int CmdWriteEntriesXml(platform::Hwnd owner) {
   std::string path;
   if (!ChooseXmlFile(owner, &path)) return 0;
-  return WriteEntriesXmlFile(owner, path);
+  const int written = WriteEntriesXmlFile(owner, path);
+  if (written < 0) return written;
+  // The file is written; it ends silently unless it carries teams the reader cannot tell apart.
+  if (const std::string notice = TeamNumberNoticeText(); !notice.empty())
+    platform::MessageBox(owner, notice.substr(1), "Lis\xe4tietoa", platform::MB_OK);
+  return written;
 }
 
 }  // namespace tikora

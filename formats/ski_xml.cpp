@@ -11,6 +11,7 @@
 #include "formats/fis_points.h"
 #include "formats/form_dialog.h"
 #include "formats/race_xml.h"
+#include "formats/team_number_notice.h"
 #include "formats/xml_output.h"
 #include "services/bit_sets.h"
 #include "services/class_selection.h"
@@ -321,9 +322,17 @@ void Make(Hwnd dialog) {
   const std::string code = GetDlgItemText(dialog, kSkiCode);
   std::string path = TransferFolder() + (code.empty() ? "*.xml" : code + ".xml");
   if (!AskFileName(dialog, 1, "xml", "Minne siirret\xe4\xe4n", path, "XML Files|*.xml|")) return;
+  const int athletes = WriteSkiFederationXml(dialog, request, path, Ski().infoFile);
   char text[64];
-  snprintf(text, sizeof text, "XML:ss\xe4 on %d tulosrivi\xe4", WriteSkiFederationXml(dialog, request, path, Ski().infoFile));
-  Status(dialog, text);
+  snprintf(text, sizeof text, "XML:ss\xe4 on %d tulosrivi\xe4", athletes);
+  // With bibs the archive would take a team under a clash bib with a negative bib, and two
+  // teams of one number both under it: the status says which still need a number.
+  std::string shared;
+  if (athletes >= 0 && (request.optional & kSkiBib))
+    shared = LogTeamNumberNotices(TeamNumberNotices([&](int cls) {
+      return static_cast<size_t>(cls / 8) < request.classSet.size() && TestBit(request.classSet.data(), cls);
+    }));
+  Status(dialog, (shared.empty() ? std::string(text) : std::string(text) + "; " + shared).c_str());
 }
 
 void Leave(Hwnd dialog) {
