@@ -172,6 +172,10 @@ struct DamageReport {
 // Tells the operator what was read and what was lost, and keeps every damaged file aside
 // so that no save replaces the only copy. The first line blames the competition file only
 // when it was damaged; where it was read whole, the lines refused were companion files'.
+// The first save over it asks where it would lose something kept nowhere else: the
+// damaged competition file's records, or a damaged file no copy could be made of. Where
+// only companion lines were refused and each file was copied aside, a save loses nothing
+// (the refused lines are in the copies) and the box says so in place of a question.
 void ReportDamage(const std::string& path, DamageReport& report, int kept, bool competitionDamaged,
                   const OperatorNotice& notice) {
   EventData& e = Event();
@@ -183,10 +187,12 @@ void ReportDamage(const std::string& path, DamageReport& report, int kept, bool 
   if (report.recordLinesHidden > 0)
     text += "\n... ja " + Number(report.recordLinesHidden) + " muuta (lokissa Tikora.log)";
   std::vector<std::string> copies;
+  std::vector<std::string> uncopied;
   for (const std::string& file : report.damagedFiles) {
     const std::string copy = KeepDamagedCopy(file);
     if (copy.empty()) {
       text += "\nKopiota ei voitu tehd\xc3\xa4: " + file;
+      uncopied.push_back(file);
     } else {
       copies.push_back(copy);
     }
@@ -195,9 +201,14 @@ void ReportDamage(const std::string& path, DamageReport& report, int kept, bool 
     text += "\nVioittunut tiedosto on tallessa:";
     for (const std::string& copy : copies) text += "\n  " + copy;
   }
-  text += "\nEnsimm\xc3\xa4inen talletus t\xc3\xa4m\xc3\xa4n nimen p\xc3\xa4\xc3\xa4lle kysyy ensin.";
+  text += competitionDamaged || !uncopied.empty()
+              ? "\nEnsimm\xc3\xa4inen talletus t\xc3\xa4m\xc3\xa4n nimen p\xc3\xa4\xc3\xa4lle kysyy ensin."
+              : "\nTalletus ei kirjoita hyl\xc3\xa4ttyj\xc3\xa4 rivej\xc3\xa4 liitetiedostoihin; ne s\xc3\xa4ilyv\xc3\xa4t "
+                "kopioissa.";
   e.damagedPath = platform::NativePath(path);
   e.damagedCopies = copies;
+  e.damagedCompetitionFile = competitionDamaged;
+  e.damagedUncopied = uncopied;
   Tell(notice, text, kDamagedFileCaption);
 }
 
@@ -351,8 +362,13 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
     if (report.unusable) {
       char where[48];
       std::snprintf(where, sizeof where, "\nrivist\xc3\xa4 %d alkaen hyl\xc3\xa4tty", report.firstRefused);
-      Tell(notice, file + where, kWrongFormatCaption);
-      // Told already: kept aside and guarded like the others.
+      // Kept aside before it is told, so that the box can say where its lines are.
+      const std::string copy = KeepDamagedCopy(file);
+      Tell(notice,
+           file + where + (copy.empty() ? "\nKopiota ei voitu tehd\xc3\xa4." : "\nTallessa: " + copy),
+           kWrongFormatCaption);
+      // Told already; listed among the damaged files like the others' (the copy made
+      // again is found to be this one).
       damage.damagedFiles.push_back(file);
       AppendLog("Virhe:", (file + where).c_str());
     } else if (report.refused > 0) {
@@ -368,10 +384,19 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   if (!damage.lines.empty()) {
     ReportDamage(text, damage, kept, competitionDamaged, notice);
   } else if (!damage.damagedFiles.empty()) {
-    // Only the time list: its own box has told it; the copy and the guard stay.
-    for (const std::string& f : damage.damagedFiles)
-      if (const std::string copy = KeepDamagedCopy(f); !copy.empty()) e.damagedCopies.push_back(copy);
+    // Only companions refused whole: each one's own box has told it and its copy. The
+    // first save asks only over one that could not be copied.
+    e.damagedCopies.clear();
+    e.damagedUncopied.clear();
+    for (const std::string& f : damage.damagedFiles) {
+      if (const std::string copy = KeepDamagedCopy(f); !copy.empty()) {
+        e.damagedCopies.push_back(copy);
+      } else {
+        e.damagedUncopied.push_back(f);
+      }
+    }
     e.damagedPath = platform::NativePath(path);
+    e.damagedCompetitionFile = false;
   }
   AppendLog("Avaus:", text.c_str());
   // The peers hold the same competition: only what changes from here on goes to them.
@@ -383,8 +408,20 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   EventData& e = Event();
   const std::string text(path);
   const bool overDamaged = !e.damagedPath.empty() && e.damagedPath == platform::NativePath(path);
-  if (overDamaged && overwriteDamaged) {
-    std::string question = text + "\nTiedosto oli vioittunut, kun se avattiin.";
+  // Where only companion lines were refused and every damaged file was copied aside, the
+  // save loses nothing: the refused lines are in the copies, and the open said so.
+  const bool asks = overDamaged && (e.damagedCompetitionFile || !e.damagedUncopied.empty());
+  if (asks && overwriteDamaged) {
+    std::string question = text;
+    if (e.damagedCompetitionFile) {
+      question += "\nTiedosto oli vioittunut, kun se avattiin.";
+      for (const std::string& file : e.damagedUncopied) question += "\nKopiota ei voitu tehd\xc3\xa4: " + file;
+    } else {
+      question += "\nLiitetiedostojen rivej\xc3\xa4 hyl\xc3\xa4ttiin, kun kilpailu avattiin, eik\xc3\xa4 n\xc3\xa4ist\xc3\xa4 "
+                  "voitu tehd\xc3\xa4 kopiota:";
+      for (const std::string& file : e.damagedUncopied) question += "\n  " + file;
+      question += "\nTalletus kirjoittaa ne uudelleen ilman hyl\xc3\xa4ttyj\xc3\xa4 rivej\xc3\xa4.";
+    }
     for (const std::string& copy : e.damagedCopies) question += "\nTallessa: " + copy;
     question += "\nTalletetaanko nykyinen kilpailu sen p\xc3\xa4\xc3\xa4lle?";
     if (!overwriteDamaged(OperatorMessage{question, kDamagedFileCaption})) return -1;
@@ -444,6 +481,8 @@ int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice, con
   if (overDamaged) {
     e.damagedPath.clear();
     e.damagedCopies.clear();
+    e.damagedCompetitionFile = false;
+    e.damagedUncopied.clear();
   }
   e.changeCounter.Reset();
   return e.CompetitorCount();

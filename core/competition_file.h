@@ -69,8 +69,10 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice = {}
 
 // Saving: the number of competitors in the table, or -1 with the old file left as it
 // was and `ChangeCounter` kept. A companion file that fails is told to `notice` too.
-// The first save over a file that opened damaged asks `overwriteDamaged` first; No
-// saves nothing (-1).
+// The first save over a file that opened damaged asks `overwriteDamaged` first where it
+// would write over what is kept nowhere else: the damaged competition file, or a damaged
+// file that could not be copied aside. No saves nothing (-1). Where only companion lines
+// were refused and the files were copied aside, it does not ask.
 int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice = {},
                         const OperatorQuestion& overwriteDamaged = {});
 

@@ -112,6 +112,8 @@ void EventData::Reset(int maxCompetitors, int maxClasses) {
   series.Reset(maxCompetitors);
   damagedPath.clear();
   damagedCopies.clear();
+  damagedCompetitionFile = false;
+  damagedUncopied.clear();
   CompetitionHeader& header = classTable[0];
   FillField(header.name.data(), static_cast<int>(header.name.size()), "Kilpailu");
   FillField(header.code.data(), static_cast<int>(header.code.size()), "Tikora");

@@ -129,10 +129,14 @@ struct EventData {
   // Stores outside the tables that hold competitor indexes; they follow deletions.
   // Reset tells each to drop its data and empties the list.
   std::vector<CompetitorIndexStore*> indexStores;
-  // The competition file opened damaged (a native path) and the copies kept of it and
-  // its companions; the first save over it asks. Empty when the open found no damage.
+  // The competition file opened damaged or with companion lines refused (a native path),
+  // and the copies kept of the damaged files. Empty when the open found no damage. The
+  // first save over it asks where the competition file itself was damaged, or where a
+  // damaged file could not be copied aside (the save would write over its only copy).
   std::string damagedPath;
   std::vector<std::string> damagedCopies;
+  bool damagedCompetitionFile = false;     // the competition file itself, not only companions
+  std::vector<std::string> damagedUncopied;  // damaged files no copy could be made of
 
   // Allocates the tables afresh and sets up an empty competition with default names.
   void Reset(int maxCompetitors = kDefaultMaxCompetitors,

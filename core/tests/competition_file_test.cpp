@@ -435,9 +435,10 @@ TEST_F(CompetitionFileTest, CommentsAreCopiedOnlyToAnotherName) {
 
 // A sound competition of 3 classes and 18 competitors (3,824 bytes) damaged in the ways
 // a disk, a copy or a stick does: each opens with its sound records, tells what was read
-// and what was lost, keeps the damaged file aside, and its first save asks. The box's
-// first line blames the competition file only where it was damaged: where it was read
-// whole and only lines of the files beside it were refused, it says so.
+// and what was lost, and keeps the damaged file aside. The box's first line blames the
+// competition file only where it was damaged: where it was read whole and only lines of
+// the files beside it were refused, it says so. The first save over a damaged competition
+// file asks; over one whose companions' refused lines are in their copies it does not.
 TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKeptAside) {
   SetWorkFolder(dir.path().string());
   AddClass(1, "H21", 0);
@@ -537,7 +538,6 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
     EXPECT_NE(told[0].text.find(damaged + ".vioittunut"), std::string::npos) << told[0].text;
     EXPECT_EQ(Read(damaged + ".vioittunut"), Read(damaged));
 
-    // The first save over it asks, "Ei" saves nothing; Yes saves, and the next does not ask.
     std::vector<OperatorMessage> asked;
     const Bytes before = Read(path);
     auto answer = [&](bool yes) {
@@ -546,6 +546,16 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
         return yes;
       };
     };
+    if (c.firstLine != kDamaged) {
+      // Only companion lines refused, and the copy made: the save loses nothing and
+      // does not ask; the refused lines stay in the copy.
+      const Bytes companionBefore = Read(damaged);
+      EXPECT_EQ(SaveCompetitionFile(path, {}, answer(false)), kept);
+      EXPECT_TRUE(asked.empty()) << asked[0].text;
+      EXPECT_EQ(Read(damaged + ".vioittunut"), companionBefore);
+      continue;
+    }
+    // The first save over it asks, "Ei" saves nothing; Yes saves, and the next does not ask.
     EXPECT_EQ(SaveCompetitionFile(path, {}, answer(false)), -1);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].text.find(damaged + ".vioittunut"), std::string::npos) << asked[0].text;
@@ -562,6 +572,132 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
   EXPECT_EQ(Open(path), 18);
   EXPECT_TRUE(told.empty());
   EXPECT_FALSE(platform::FileExists(path + ".vioittunut"));
+  SetWorkFolder("");
+}
+
+// What the first save over a file opened damaged asks is true to what was refused. A
+// damaged competition file: the question says so. Only companion lines refused: where the
+// companion was copied aside the save loses nothing, and the open's box says that the
+// refused lines stay in the copy in place of promising a question; where no copy could be
+// made, the save would write over the only copy of the refused lines, so it asks, naming
+// the companion and not blaming the competition file. A companion refused whole has its
+// own box, which names its copy, or says that none could be made (and then the save
+// asks). A sound open asks nothing.
+TEST_F(CompetitionFileTest, TheSaveOverADamagedOpenAsksTrueToWhatWasRefused) {
+  SetWorkFolder(dir.path().string());
+  AddClass(1, "H21", 0);
+  for (int i = 0; i < 6; ++i) AddPerson(1, 101 + i, "Hiihtäjä");
+  const std::string path = PathOf("kisa.dat");
+  ASSERT_EQ(Save(path), 6);
+  const Bytes sound = Read(path);
+  const Bytes cut = sound.substr(0, sound.size() - 100);  // the last record lost
+  const Bytes soundVaj = Read(PathOf("kisa.VAJ"));
+  const Bytes esr = "E H21   ; 101  ;XYZ   \r\nroskaa\r\n";  // two refused lines
+  const std::string kAsksFirst = "\nEnsimm\xc3\xa4inen talletus t\xc3\xa4m\xc3\xa4n nimen p\xc3\xa4\xc3\xa4lle kysyy ensin.";
+  const std::string kKeptInCopies =
+      "\nTalletus ei kirjoita hyl\xc3\xa4ttyj\xc3\xa4 rivej\xc3\xa4 liitetiedostoihin; ne s\xc3\xa4ilyv\xc3\xa4t kopioissa.";
+  const std::string kDatDamaged = path + "\nTiedosto oli vioittunut, kun se avattiin.";
+  auto companionRefused = [&](const char* name) {
+    return path +
+           "\nLiitetiedostojen rivej\xc3\xa4 hyl\xc3\xa4ttiin, kun kilpailu avattiin, eik\xc3\xa4 n\xc3\xa4ist\xc3\xa4 "
+           "voitu tehd\xc3\xa4 kopiota:\n  " +
+           PathOf(name) + "\nTalletus kirjoittaa ne uudelleen ilman hyl\xc3\xa4ttyj\xc3\xa4 rivej\xc3\xa4.";
+  };
+  const std::string kEsrRefused = companionRefused("kisa.ESR");
+  const std::string kKloRefused = companionRefused("kisa.klo");
+  const std::string kVoiKept = "\nTallessa: " + PathOf("kisa.VOI") + ".vioittunut";
+  const std::string kNoCopy = "\nKopiota ei voitu tehd\xc3\xa4.";
+  struct Case {
+    const char* what;
+    const Bytes& file;
+    const char* companion;  // a damaged file beside it, with these bytes (nullptr: a folder)
+    const char* companionBytes;
+    bool copyBlocked;       // every name its copy could take holds other bytes
+    const char* caption;    // of the open's box; nullptr: no box
+    const char* boxEnds;    // the box's last line
+    const char* question;   // how the save's question begins; nullptr: it does not ask
+    std::vector<std::string> questionParts;
+  };
+  const Case cases[] = {
+      {"nothing refused", sound, nullptr, nullptr, false, nullptr, nullptr, nullptr, {}},
+      {"competition file damaged", cut, nullptr, nullptr, false, kDamagedFileCaption, kAsksFirst.c_str(),
+       kDatDamaged.c_str(), {"\nTallessa: " + path + ".vioittunut"}},
+      {"companion lines refused, kept aside", sound, "kisa.ESR", esr.c_str(), false, kDamagedFileCaption,
+       kKeptInCopies.c_str(), nullptr, {}},
+      {"companion lines refused, no copy could be made", sound, "kisa.ESR", esr.c_str(), true, kDamagedFileCaption,
+       kAsksFirst.c_str(), kEsrRefused.c_str(), {}},
+      {"competition file damaged, a companion without a copy", cut, "kisa.ESR", esr.c_str(), true,
+       kDamagedFileCaption, kAsksFirst.c_str(), kDatDamaged.c_str(),
+       {"\nKopiota ei voitu tehd\xc3\xa4: " + PathOf("kisa.ESR"), "\nTallessa: " + path + ".vioittunut"}},
+      // A stamps file of no known shape is refused whole; its copy is named in its box.
+      {"companion refused whole, kept aside", sound, "kisa.VOI", "roskaa\r\n", false, kWrongFormatCaption,
+       kVoiKept.c_str(), nullptr, {}},
+      // A time list that cannot be read cannot be copied either.
+      {"companion refused whole, no copy could be made", sound, "kisa.klo", nullptr, false, kWrongFormatCaption,
+       kNoCopy.c_str(), kKloRefused.c_str(), {}},
+  };
+  auto clearAside = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().string().find(".vioittunut") != std::string::npos) std::filesystem::remove(entry.path());
+    for (const char* other : {"kisa.ESR", "kisa.EMT", "kisa.klo", "kisa.VOI", "kisa.VJO"})
+      std::filesystem::remove_all(PathOf(other));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Event().Reset(200, 20);
+    Times().Reset();
+    clearAside();
+    ASSERT_TRUE(platform::WriteFileAtomic(path, c.file));
+    ASSERT_TRUE(platform::WriteFileAtomic(PathOf("kisa.VAJ"), soundVaj));
+    const std::string companion = c.companion ? PathOf(c.companion) : std::string();
+    if (c.companion && c.companionBytes) ASSERT_TRUE(platform::WriteFileAtomic(companion, c.companionBytes));
+    if (c.companion && !c.companionBytes) ASSERT_TRUE(std::filesystem::create_directory(companion));
+    if (c.copyBlocked) {
+      for (int n = 1; n < 100; ++n)
+        ASSERT_TRUE(platform::WriteFileAtomic(companion + ".vioittunut" + (n == 1 ? "" : std::to_string(n)), "toinen"));
+    }
+    const int kept = Open(path);
+    ASSERT_GE(kept, 0);
+    if (c.caption) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].caption, c.caption);
+      EXPECT_TRUE(told[0].text.ends_with(c.boxEnds)) << told[0].text;
+    } else {
+      EXPECT_TRUE(told.empty()) << told[0].text;
+    }
+
+    std::vector<OperatorMessage> asked;
+    auto answer = [&](bool yes) {
+      return [&asked, yes](const OperatorMessage& m) {
+        asked.push_back(m);
+        return yes;
+      };
+    };
+    const Bytes datBefore = Read(path);
+    const Bytes companionBefore = c.companionBytes ? Read(companion) : Bytes();
+    if (!c.question) {
+      EXPECT_EQ(SaveCompetitionFile(path, {}, answer(false)), kept);
+      EXPECT_TRUE(asked.empty()) << asked[0].text;
+      // The refused lines stay in the copy the open made.
+      if (c.companionBytes) EXPECT_EQ(Read(companion + ".vioittunut"), companionBefore);
+      continue;
+    }
+    // "Ei" leaves the competition file and the companion as they were.
+    EXPECT_EQ(SaveCompetitionFile(path, {}, answer(false)), -1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, kDamagedFileCaption);
+    EXPECT_TRUE(asked[0].text.starts_with(c.question)) << asked[0].text;
+    EXPECT_TRUE(asked[0].text.ends_with("\nTalletetaanko nykyinen kilpailu sen p\xc3\xa4\xc3\xa4lle?")) << asked[0].text;
+    for (const std::string& part : c.questionParts)
+      EXPECT_NE(asked[0].text.find(part), std::string::npos) << asked[0].text;
+    EXPECT_EQ(Read(path), datBefore);
+    if (c.companionBytes) EXPECT_EQ(Read(companion), companionBefore);
+    // Yes saves; the next save does not ask again.
+    EXPECT_EQ(SaveCompetitionFile(path, {}, answer(true)), kept);
+    EXPECT_EQ(SaveCompetitionFile(path, {}, answer(true)), kept);
+    EXPECT_EQ(asked.size(), 2u);
+  }
+  clearAside();
   SetWorkFolder("");
 }
 
