@@ -15,7 +15,7 @@
 #include "core/tag_id.h"
 #include "formats/import_report.h"
 #include "formats/race_xml.h"
-#include "formats/team_number_notice.h"
+#include "core/team_number_notice.h"
 #include "formats/xml_output.h"
 #include "services/app_state.h"
 #include "services/class_selection.h"

@@ -12,7 +12,7 @@
 #include "core/text_utils.h"
 #include "core/work_folder.h"
 #include "core/xml_records.h"
-#include "formats/team_number_notice.h"
+#include "core/team_number_notice.h"
 #include "formats/xml_output.h"
 #include "services/file_dialog.h"
 #include "services/settings.h"

@@ -11,7 +11,7 @@
 #include "formats/fis_points.h"
 #include "formats/form_dialog.h"
 #include "formats/race_xml.h"
-#include "formats/team_number_notice.h"
+#include "core/team_number_notice.h"
 #include "formats/xml_output.h"
 #include "services/bit_sets.h"
 #include "services/class_selection.h"

@@ -15,7 +15,6 @@
 #include "formats/csv_import.h"
 #include "formats/race_xml.h"
 #include "formats/relay_team_file.h"
-#include "formats/team_number_notice.h"
 #include "services/file_dialog.h"
 #include "services/status_bar.h"
 #include "network/event_output.h"
@@ -354,13 +353,7 @@ void TransferCommand(Hwnd dialog, int id, int code) {
       snprintf(text, sizeof text, "Tehty rivej\xe4 %d kpl", rows);
       // Rows that carry a team's number or bib: two teams of one number would be read
       // as one team, a team under a clash bib with a negative bib.
-      bool numbers = false;
-      const TransferColumnsData& columns = TransferColumns();
-      for (int k = 0; k < columns.Count(); ++k) {
-        const int code = columns.codes[static_cast<size_t>(k)];
-        numbers = numbers || code == 'a' || code == 'k';
-      }
-      const std::string shared = numbers ? LogTeamNumberNotices(TeamNumberNotices()) : std::string();
+      const std::string shared = ExportTeamNumberNotice(nullptr);
       if (!shared.empty()) {
         SetStatusTextColoured(shared + "; " + text, 4, 0, Rgb(255, 0, 0));
         return;

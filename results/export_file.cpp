@@ -8,6 +8,7 @@
 #include "core/event_data.h"
 #include "core/relay_teams.h"
 #include "core/status_flags.h"
+#include "core/team_number_notice.h"
 #include "services/bit_sets.h"
 #include "services/export_fields.h"
 #include "platform/files.h"
@@ -215,6 +216,21 @@ int WriteExportFile(const uint8_t* classBitset, std::string_view path, bool club
         if (int i = listed(p); i >= 0) writeWithLegs(i, legs);
   }
   return file.Commit() ? rows : -1;
+}
+
+}  // namespace tikora
+
+namespace tikora {
+
+std::string ExportTeamNumberNotice(const uint8_t* classBitset) {
+  bool numbers = false;
+  const TransferColumnsData& columns = TransferColumns();
+  for (int k = 0; k < columns.Count(); ++k) {
+    const int code = columns.codes[static_cast<size_t>(k)];
+    numbers = numbers || code == 'a' || code == 'k';
+  }
+  if (!numbers) return {};
+  return LogTeamNumberNotices(TeamNumberNotices([classBitset](int cls) { return !classBitset || TestBit(classBitset, cls); }));
 }
 
 }  // namespace tikora

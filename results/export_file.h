@@ -19,5 +19,10 @@ std::string FormatExportRow(int competitor, TimePrecision precision, bool clubOr
 // row ended by the print layer's line end. Rows written; -1 when the file cannot be made
 // or written (a partial file is not left).
 int WriteExportFile(const uint8_t* classBitset, std::string_view path, bool clubOrNation);
+// After a file WriteExportFile wrote over the same classes: where its columns carry a
+// team's number or bib ('a', 'k') and relay teams of those classes share a team number
+// or stand under a clash bib, each is logged and the short text for the status field is
+// given (core/team_number_notice.h); empty where there is nothing to tell.
+std::string ExportTeamNumberNotice(const uint8_t* classBitset);
 
 }  // namespace tikora

@@ -2,7 +2,7 @@
 // under the clash bib): every writer that carries a team's number or bib still writes
 // both teams with their own legs, and tells the operator once which teams need a number
 // of their own; a team alone under its number gives no such word.
-#include "formats/team_number_notice.h"
+#include "core/team_number_notice.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "platform/window/headless.h"
 #include "platform/window/message_box.h"
 #include "results/comments.h"
+#include "results/export_file.h"
 #include "results/tests/list_competition.h"
 #include "results/tests/results_fixture.h"
 #include "results/transfer_params.h"
@@ -281,6 +282,33 @@ TEST_F(TeamNumberNoticeTest, TheNoticeNamesEachSharedNumberAndEachClashTeamOfThe
     Build(true);
     if (c.more) c.more(*this);
     EXPECT_EQ(TeamNumberNotices(c.written), c.lines);
+  }
+}
+
+// The delimited export's notice (the transfer dialog's and the results CSV dialog's):
+// only where its columns carry a team's bib or number, over the classes it wrote.
+TEST_F(TeamNumberNoticeTest, TheExportsNoticeFollowsItsColumnsAndItsClasses) {
+  Build(true);
+  std::vector<uint8_t> none(8, 0), relayOnly(8, 0);
+  relayOnly[static_cast<size_t>(relay / 8)] = static_cast<uint8_t>(0x80 >> (relay % 8));
+  struct Case {
+    const char* name;
+    std::vector<int> columns;
+    const uint8_t* classes;
+    bool told;
+  } cases[] = {
+      {"bib, every class", {'c', 'a', 'b'}, nullptr, true},
+      {"team number, the relay class ticked", {'k', 'b'}, relayOnly.data(), true},
+      {"bib, the relay class not ticked", {'a', 'b'}, none.data(), false},
+      {"neither bib nor team number", {'c', 'b'}, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransferColumns() = TransferColumnsData{};
+    for (size_t k = 0; k < c.columns.size(); ++k) TransferColumns().codes[k] = c.columns[k];
+    TransferColumns().codes[c.columns.size()] = 0;
+    const std::string notice = ExportTeamNumberNotice(c.classes);
+    EXPECT_EQ(notice.find(kNotice) != std::string::npos, c.told) << notice;
   }
 }
 

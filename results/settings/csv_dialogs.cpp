@@ -19,6 +19,7 @@
 #include "platform/ini.h"
 #include "platform/window/controls.h"
 #include "platform/window/message_box.h"
+#include "platform/window/paint.h"
 #include "platform/window/window.h"
 #include "results/csv_results.h"
 #include "results/export_file.h"
@@ -130,9 +131,15 @@ void WriteExport(Hwnd dialog, bool ranking) {
     for (int cls = 1; cls <= Event().ClassCount(); ++cls)
       if (ClassBoxTicked(dialog, cls)) SetBit(classes.data(), cls);
     const int rows = WriteExportFile(classes.data(), path, ranking);
-    if (rows < 0) ReportUnwritable(dialog, path, "CSV-siirtotiedosto");
-    else
+    if (rows < 0) {
+      ReportUnwritable(dialog, path, "CSV-siirtotiedosto");
+    } else if (const std::string shared = ExportTeamNumberNotice(classes.data()); !shared.empty()) {
+      // Two relay teams of one number, or one under a clash bib: the file is written,
+      // the operator told before it is sent.
+      SetStatusTextColoured(shared + "; " + Format("Tehty rivej\xe4 %d kpl", rows), kOutputStatusPart, 0, Rgb(255, 0, 0));
+    } else {
       SetStatusTextColoured(Format("Tehty rivej\xe4 %d kpl", rows), kOutputStatusPart, 0, StartupSettings().changeColour);
+    }
   }
   if (ranking) LoadImportParams(Ini(), "Excel");
 }

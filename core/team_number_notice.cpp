@@ -1,4 +1,4 @@
-#include "formats/team_number_notice.h"
+#include "core/team_number_notice.h"
 
 #include <algorithm>
 #include <cstdio>
