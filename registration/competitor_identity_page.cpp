@@ -141,7 +141,12 @@ bool FieldFits(Hwnd page, int id, const char* caption) {
 }
 
 bool NumbersFit(Hwnd page) {
-  return FieldFits(page, kBib, "L\xe4ht\xf6numero ei kelpaa") && FieldFits(page, kYear, "Syntym\xe4vuosi ei kelpaa");
+  // One whom a clash put under a negative bib keeps it while his other fields are edited:
+  // only a bib the operator typed must be a number the field takes.
+  const long bib = std::strtol(GetDlgItemText(page, kBib).c_str(), nullptr, 10);
+  const bool bibAsShown = bib == CompetitorSheet().pageShown[kPageIdentity].bib;
+  return (bibAsShown || FieldFits(page, kBib, "L\xe4ht\xf6numero ei kelpaa")) &&
+         FieldFits(page, kYear, "Syntym\xe4vuosi ei kelpaa");
 }
 
 // A relay team's bib or class changed here takes the team's own legs along (the sheet

@@ -175,6 +175,26 @@ void LegsFollowEditedTeam(std::vector<int16_t> members, const Competitor& before
   RenumberTeamLegs(legs, members, t->bib);
 }
 
+// The records of the relay team record under edit, as its bib tells them before the
+// sheet changes it (OwnTeamRecords); empty for any other record.
+std::vector<int16_t> EditedTeamRecords() {
+  if (EditedTeamList().empty()) return {};
+  return OwnTeamRecords(CompetitorSheet().editedIndex);
+}
+
+// A relay team given a new bib here whose team number another relay team carries takes a
+// number of its own, its legs with it: the new bib does not set the two apart in the
+// files that carry the number. Cancel keeps the number (the team stays one team under
+// either bib, and apart from the other) and takes back only the draw group the page wrote.
+void OwnNumberForRenumberedTeam(const std::vector<int16_t>& own, const Competitor& before) {
+  CompetitorSheetState& s = CompetitorSheet();
+  const Competitor* t = EditedRecord();
+  if (!t || own.empty() || t->bib == before.bib) return;
+  if (GiveTeamItsOwnNumber(s.editedIndex, own) == 0) return;
+  for (Competitor* copy : {&s.savedCopy, &s.sheetWrote})
+    copy->teamWord = static_cast<uint16_t>((t->teamWord & ~7u) | (copy->teamWord & 7u));
+}
+
 }  // namespace
 
 void NoteSheetWrites(const Competitor& before) {
@@ -265,10 +285,12 @@ bool HandleCompetitorPageNotify(Hwnd page, LParam lParam, int index, void (*fill
       Competitor* live = EditedRecord();
       const Competitor before = live ? *live : Competitor{};
       const std::vector<int16_t> team = EditedTeamList();
+      const std::vector<int16_t> teamRecords = EditedTeamRecords();
       apply(page);
       if (live) KeepPersonalFieldsWrittenMeanwhile(before, s.pageShown[at], live);
       NoteSheetWrites(before);
       LegsFollowEditedTeam(team, before);
+      OwnNumberForRenumberedTeam(teamRecords, before);
       SetDlgMsgResult(page, PSNRET_NOERROR);
       return true;
     }

@@ -457,10 +457,16 @@ void NewBib(Hwnd dialog) {
     return;
   }
   Competitor& t = CompetitorAt(teamRecord);
-  if (t.bib != bib) {
+  // The team's own records, told by its bib before it changes.
+  const std::vector<int16_t> own = OwnTeamRecords(teamRecord);
+  const bool newBib = t.bib != bib;
+  if (newBib) {
     t.bib = static_cast<int16_t>(bib);
   }
   RenumberTeamLegs(Legs(t.classIndex), members, bib);
+  // A number another team carries too would still make the two one team in the files
+  // that carry it: the team given a new bib takes a number of its own.
+  if (newBib) GiveTeamItsOwnNumber(teamRecord, own);
   FillClass(dialog, t.classIndex, teamRecord, false);
 }
 

@@ -10,6 +10,7 @@
 #include "core/class_table.h"
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
@@ -207,6 +208,37 @@ std::string BibOfSameNumberText(int bib, int otherTeam) {
   snprintf(text, sizeof text, "Numero %d on jo joukkueella %s, jolla on sama joukkuetunniste %d", bib,
            TrimmedField(other.name.data(), 32).c_str(), TeamNumber(other));
   return text;
+}
+
+int OtherTeamOfSameNumber(int teamRecord) {
+  if (!IsRelayTeamRecord(teamRecord)) return -1;
+  const int team = TeamNumber(CompetitorAt(teamRecord));
+  for (int i = 0; i < Count(); ++i)
+    if (i != teamRecord && IsRelayTeamRecord(i) && TeamNumber(CompetitorAt(i)) == team) return i;
+  return -1;
+}
+
+int GiveTeamItsOwnNumber(int teamRecord, std::span<const int16_t> own) {
+  const int other = OtherTeamOfSameNumber(teamRecord);
+  if (other < 0) return 0;
+  const int old = TeamNumber(CompetitorAt(teamRecord));
+  const std::string name = TrimmedField(CompetitorAt(teamRecord).name.data(), 32);
+  const std::string otherName = TrimmedField(CompetitorAt(other).name.data(), 32);
+  const int number = FreeTeamNumber();
+  char text[200];
+  if (number == 0) {
+    snprintf(text, sizeof text,
+             "Joukkueelle %s ei ole vapaata joukkuetunnistetta (%d yhteinen joukkueen %s kanssa)", name.c_str(), old,
+             otherName.c_str());
+    AppendLog("Joukkuenumero", text);
+    return 0;
+  }
+  for (int16_t i : own)
+    if (IsRecord(i) && TeamNumber(CompetitorAt(i)) == old) SetTeamNumber(CompetitorAt(i), number);
+  snprintf(text, sizeof text, "Joukkueelle %s annettiin oma joukkuetunniste %d (oli %d, yhteinen joukkueen %s kanssa)",
+           name.c_str(), number, old, otherName.c_str());
+  AppendLog("Joukkuenumero", text);
+  return number;
 }
 
 std::vector<int16_t> OwnTeamList(int teamRecord, int slots) {

@@ -55,6 +55,16 @@ bool LegStaysInTeamUnder(int leg, int bib);
 int TeamOfSameNumberWearing(int teamRecord, int cls, int bib);
 // What the operator is told of that (cp1252): the bib, the other team's name, the number.
 std::string BibOfSameNumberText(int bib, int otherTeam);
+// The relay team record other than `teamRecord` (leg 0 of a class with legs) that carries
+// its team number, the first in table order; -1 none.
+int OtherTeamOfSameNumber(int teamRecord);
+// Where relay team record `teamRecord`, given a new bib, shares its team number with
+// another relay team (two desks each numbered a team, unaware of the other), the team's
+// own records `own` (OwnTeamRecords taken before the bib changed: the team record and its
+// legs) take a free number, so the two teams are apart everywhere, in files for other
+// systems too; the log tells it. Returns the new number; 0 when the number is the team's
+// own (kept), or when no number is free (logged, kept).
+int GiveTeamItsOwnNumber(int teamRecord, std::span<const int16_t> own);
 // The team list of relay team record `teamRecord` (leg 0 of a class with legs, with a
 // team number) from its own records (OwnTeamRecords), at least `slots` entries: slot 0
 // the team record, slot k its first record of leg k, -1 where none. Empty for any other

@@ -328,6 +328,27 @@ TEST_F(CompetitorSheetTest, ABibOrYearOutsideItsFieldIsRefused) {
   EXPECT_EQ(CompetitorAt(index).yearOfBirth, 1990);
 }
 
+// One whom a clash put under a negative bib is edited as anyone: his sheet keeps the bib it
+// shows, and its other pages can be reached; a negative bib typed is still refused.
+TEST_F(CompetitorSheetTest, OneUnderAClashBibIsEditedKeepingIt) {
+  CompetitorAt(index).bib = -5;
+  Edit(index, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 0);
+    Type(page, kName, "Uusi Nimi");
+    EXPECT_TRUE(PropSheetSetCurSel(sheet, 1)) << "the page lets the sheet go on";
+  });
+  EXPECT_EQ(CompetitorAt(index).bib, -5);
+  EXPECT_EQ(TrimmedField(CompetitorAt(index).name.data(), 32), "Uusi Nimi");
+  Edit(index, [&](Hwnd sheet) {
+    Hwnd page = ShowPage(sheet, 0);
+    Type(page, kBib, "-7");
+    ScriptMessageBox("-7", "L\xe4ht\xf6numero ei kelpaa", IDOK);
+    EXPECT_FALSE(PropSheetSetCurSel(sheet, 1));
+    Type(page, kBib, "7");
+  });
+  EXPECT_EQ(CompetitorAt(index).bib, 7);
+}
+
 // Another workstation deletes the class before the competitor's: N21 becomes class 1,
 // and the sheet's OK and Cancel keep the competitor in N21.
 TEST_F(CompetitorSheetTest, TheSheetFollowsClassRenumbering) {

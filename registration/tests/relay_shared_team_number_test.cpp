@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/found_changes.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
 #include "platform/window/headless.h"
@@ -18,6 +20,7 @@
 #include "registration/relay_team_data_dialog.h"
 #include "registration/relay_team_records.h"
 #include "registration/relay_teams_dialog.h"
+#include "registration/sheet_controls.h"
 #include "registration/tests/sheet_fixture.h"
 
 namespace tikora {
@@ -171,12 +174,12 @@ TEST_F(RelaySharedTeamNumberTest, EachWindowTakesTheTeamsOwnLegsAndLeavesTheOthe
                             IDOK);
            Click(d, kDataNewBib);
            EXPECT_EQ(GetDlgItemInt(d, kDataTeamBib), -5) << "the bib Kaleva keeps";
-           // A bib free in the class renumbers Kaleva's own legs.
+           // A bib free in the class renumbers Kaleva's own legs, under a number of its own.
            Type(d, kDataTeamBib, "7");
            Click(d, kDataNewBib);
          });
        },
-       imatra, "Kaleva:7/10/0/3 Kaleva-1:107/10/1/4 Kaleva-2:207/10/2/5 Kaleva-3:307/10/3/6 ", {}},
+       imatra, "Kaleva:7/11/0/3 Kaleva-1:107/11/1/4 Kaleva-2:207/11/2/5 Kaleva-3:307/11/3/6 ", {}},
       {"a leg bib typed for Kaleva that follows neither team's is refused", Layout::kOneClass,
        [&] {
          RunTeamData([&](Hwnd d) {
@@ -237,6 +240,132 @@ TEST_F(RelaySharedTeamNumberTest, EachWindowTakesTheTeamsOwnLegsAndLeavesTheOthe
     EXPECT_EQ(TeamList("Kuopio"), (std::vector<std::string>{"Kuopio", "Kuopio-1", "Kuopio-2", "Kuopio-3"}));
     if (k.check) k.check();
   }
+}
+
+// A team given a new bib where another team carries its team number takes a number of its
+// own, its legs with it: the files for other systems, which carry the number, then tell
+// the two apart. A team whose number is its own keeps it.
+TEST_F(RelaySharedTeamNumberTest, ATeamGivenANewBibWhereItsNumberIsSharedTakesItsOwn) {
+  auto onSheet = [&](const char* team, const char* bib) {
+    return [=, this] {
+      ScriptDialog("KILPAILIJA", [&](Hwnd sheet) {
+        Type(ShowPage(sheet, 0), sheet_ids::kBib, bib);
+        EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+      });
+      ASSERT_EQ(EditCompetitor(owner, Named(team)), 0);
+    };
+  };
+  auto newNumber = [&](const char* team, const char* bib) {
+    return [=, this] {
+      RunTeamData([&](Hwnd d) {
+        ShowTeamOf(d, team);
+        Type(d, kDataTeamBib, bib);
+        Click(d, kDataNewBib);
+        EXPECT_EQ(GetDlgItemText(d, kDataTeamName), team);
+        EXPECT_EQ(GetDlgItemInt(d, kDataTeamNumber), TeamNumber(CompetitorAt(Named(team))))
+            << "the window shows the number the team now carries";
+      });
+    };
+  };
+  struct Case {
+    const char* what;
+    Layout layout;
+    std::function<void()> act;
+    const char* team;      // whose records change
+    const char* expected;  // its records after, as Records() gives them
+    const char* log;       // the line logged; empty: none
+  } cases[] = {
+      {"sheet: Kaleva, under the clash bib, given a free bib", Layout::kOneClass, onSheet("Kaleva", "7"), "Kaleva",
+       "Kaleva:7/11/0/3 Kaleva-1:107/11/1/4 Kaleva-2:207/11/2/5 Kaleva-3:307/11/3/6 ",
+       "Joukkuenumero Joukkueelle Kaleva annettiin oma joukkuetunniste 11 (oli 10, yhteinen joukkueen Imatra "
+       "kanssa)\n"},
+      {"sheet: Imatra, wearing the bib, given another", Layout::kOneClass, onSheet("Imatra", "12"), "Imatra",
+       "Imatra:12/11/0/3 Imatra-1:112/11/1/4 Imatra-2:212/11/2/5 Imatra-3:312/11/3/6 ",
+       "Joukkuenumero Joukkueelle Imatra annettiin oma joukkuetunniste 11 (oli 10, yhteinen joukkueen Kaleva "
+       "kanssa)\n"},
+      {"sheet: Kaleva of the same number in another class given a new bib", Layout::kTwoClasses,
+       onSheet("Kaleva", "11"), "Kaleva",
+       "Kaleva:11/11/0/7 Kaleva-1:111/11/1/8 Kaleva-2:112/11/2/9 Kaleva-3:113/11/3/10 ",
+       "Joukkuenumero Joukkueelle Kaleva annettiin oma joukkuetunniste 11 (oli 10, yhteinen joukkueen Imatra "
+       "kanssa)\n"},
+      {"Uusi nro: Kaleva given a free bib", Layout::kOneClass, newNumber("Kaleva", "7"), "Kaleva",
+       "Kaleva:7/11/0/3 Kaleva-1:107/11/1/4 Kaleva-2:207/11/2/5 Kaleva-3:307/11/3/6 ",
+       "Joukkuenumero Joukkueelle Kaleva annettiin oma joukkuetunniste 11 (oli 10, yhteinen joukkueen Imatra "
+       "kanssa)\n"},
+      {"Uusi nro: Imatra given another bib", Layout::kOneClass, newNumber("Imatra", "12"), "Imatra",
+       "Imatra:12/11/0/3 Imatra-1:112/11/1/4 Imatra-2:212/11/2/5 Imatra-3:312/11/3/6 ",
+       "Joukkuenumero Joukkueelle Imatra annettiin oma joukkuetunniste 11 (oli 10, yhteinen joukkueen Kaleva "
+       "kanssa)\n"},
+      {"sheet: Kuopio, its number its own, given a new bib", Layout::kOneClass, onSheet("Kuopio", "12"), "Kuopio",
+       "Kuopio:12/9/0/3 Kuopio-1:112/9/1/4 Kuopio-2:212/9/2/5 Kuopio-3:312/9/3/6 ", ""},
+      {"Uusi nro: Kuopio, its number its own, given a new bib", Layout::kOneClass, newNumber("Kuopio", "12"), "Kuopio",
+       "Kuopio:12/9/0/3 Kuopio-1:112/9/1/4 Kuopio-2:212/9/2/5 Kuopio-3:312/9/3/6 ", ""},
+      {"Uusi nro: Imatra's own bib again renumbers the legs and keeps the number", Layout::kOneClass,
+       newNumber("Imatra", "5"), "Imatra", "", ""},
+      {"sheet: Kaleva's name changed, its bib kept", Layout::kOneClass,
+       [&] {
+         ScriptDialog("KILPAILIJA", [&](Hwnd sheet) {
+           Type(ShowPage(sheet, 0), sheet_ids::kClub, "Toinen seura");
+           EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+         });
+         ASSERT_EQ(EditCompetitor(owner, Named("Kaleva")), 0);
+       },
+       "Kaleva", "", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (&k != &cases[0]) {
+      TearDown();
+      SetUp();
+    }
+    Build(k.layout);
+    std::map<std::string, std::string> before;
+    for (const char* team : {"Imatra", "Kaleva", "Kuopio"}) before[team] = Records(team);
+    const size_t logged = ReadBytes(WorkFilePath("Tikora.log")).size();
+    k.act();
+    EXPECT_TRUE(UnusedScripts().empty());
+    for (const char* team : {"Imatra", "Kaleva", "Kuopio"})
+      EXPECT_EQ(Records(team), std::string(team) == k.team && *k.expected ? k.expected : before[team]) << team;
+    // One line, told in the log alone: the new bib is what the operator asked for.
+    EXPECT_EQ(ReadBytes(WorkFilePath("Tikora.log")).substr(logged), k.log);
+  }
+}
+
+// The new number goes to the other workstations with the team and each of its legs, found
+// by the sweep as any change is.
+TEST_F(RelaySharedTeamNumberTest, TheOwnNumberGoesToThePeers) {
+  Build(Layout::kOneClass);
+  EventOutputMask() = 0x80;
+  ScriptDialog("KILPAILIJA", [&](Hwnd sheet) {
+    Type(ShowPage(sheet, 0), sheet_ids::kBib, "7");
+    EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+  });
+  ASSERT_EQ(EditCompetitor(owner, Named("Kaleva")), 0);
+  FindChanges();
+  std::vector<std::string> numbered;
+  for (const std::string& r : outgoing) {
+    const size_t name = r.find("<name>");
+    if (r.rfind("<Competitor>", 0) == 0 && r.find("<teamID>11</teamID>") != std::string::npos)
+      numbered.push_back(r.substr(name + 6, r.find("</name>") - name - 6));
+  }
+  EXPECT_EQ(numbered, (std::vector<std::string>{"Kaleva", "Kaleva-1", "Kaleva-2", "Kaleva-3"}));
+}
+
+// Cancel after Apply takes the bib back, and the legs with it; the number the team took
+// stays on all of its records, so it stays whole and apart from the other team.
+TEST_F(RelaySharedTeamNumberTest, CancelAfterApplyKeepsTheOwnNumberOnTheWholeTeam) {
+  Build(Layout::kOneClass);
+  const std::string imatra = Records("Imatra");
+  ScriptDialog("KILPAILIJA", [&](Hwnd sheet) {
+    Type(ShowPage(sheet, 0), sheet_ids::kBib, "7");
+    EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+    EXPECT_EQ(Records("Kaleva"), "Kaleva:7/11/0/3 Kaleva-1:107/11/1/4 Kaleva-2:207/11/2/5 Kaleva-3:307/11/3/6 ");
+    EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_CANCEL));
+  });
+  ASSERT_EQ(EditCompetitor(owner, Named("Kaleva")), 0);
+  EXPECT_EQ(Records("Kaleva"), "Kaleva:-5/11/0/3 Kaleva-1:-105/11/1/4 Kaleva-2:-205/11/2/5 Kaleva-3:-305/11/3/6 ");
+  EXPECT_EQ(TeamList("Kaleva"), (std::vector<std::string>{"Kaleva", "Kaleva-1", "Kaleva-2", "Kaleva-3"}));
+  EXPECT_EQ(Records("Imatra"), imatra);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -459,14 +460,81 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamsBibGivenOnItsSheetTakesItsLegsAlo
   if (HasFatalFailure()) return;
   const int relay = FindClassNamed("Viesti 3 x 5 km");
   ASSERT_GE(relay, 1);
-  for (const auto& [name, bib] : {std::pair<const char*, int>{"Imatra", 5}, {"Kaleva", 3}}) {
+  // Kaleva, given a bib of its own, took a team number of its own too (11), legs and all.
+  for (const auto& [name, bib, number] : {std::tuple<const char*, int, int>{"Imatra", 5, 10}, {"Kaleva", 3, 11}}) {
     const int team = FindCompetitorNamed(name);
     ASSERT_GE(team, 0) << name;
     EXPECT_EQ(CompetitorAt(team).bib, bib) << name;
+    EXPECT_EQ(TeamNumber(CompetitorAt(team)), number) << name;
     for (int leg = 1; leg <= 3; ++leg) {
       const int record = FindCompetitorNamed(std::string(name) + " " + std::to_string(leg));
       ASSERT_GE(record, 0) << name << leg;
       EXPECT_EQ(CompetitorAt(record).bib, LegBib(relay, bib, leg, 3)) << name << " leg " << leg;
+      EXPECT_EQ(TeamNumber(CompetitorAt(record)), number) << name << " leg " << leg;
+    }
+  }
+}
+
+// The same two teams of number 10. In the relay team window (Ilmoittautumiset >
+// Viestijoukkueen muutokset) Kaleva, first in its class by its clash bib, is given bib 7
+// with "&Uusi nro": the window shows it under 7 with a team number of its own, 11, and
+// its legs under 107, 207, 307; nothing is asked or told on screen, the log has the line.
+TEST_F(RegistrationRealProgramTest, ARelayTeamGivenANewNumberWhereItsTeamNumberIsSharedTakesItsOwn) {
+  StartOn([] {
+    const int relay = CreateClass(0, "VIESTI", 0);
+    FillField(ClassAt(relay).name.data(), 35, "Viesti 3 x 5 km");
+    ClassAt(relay).legs = 3;
+    AddRelayLegClasses(relay);
+    for (const auto& [name, bib] : {std::pair<const char*, int>{"Imatra", 5}, {"Kaleva", -5}}) {
+      const int team = AddRelayTeam(relay, std::abs(bib), "Seura", name, 10);
+      ASSERT_GE(team, 0);
+      const int sign = bib < 0 ? -1 : 1;
+      CompetitorAt(team).bib = static_cast<int16_t>(bib);
+      for (int leg = 1; leg <= 3; ++leg) {
+        CompetitorAt(team + leg).bib = static_cast<int16_t>(sign * LegBib(relay, std::abs(bib), leg, 3));
+        FillField(CompetitorAt(team + leg).name.data(), 32, std::string(name) + " " + std::to_string(leg));
+      }
+    }
+  });
+  if (HasFatalFailure()) return;
+  if (!Menu(XK_i, 9)) GTEST_FAIL() << "Alt and a menu's letter opened no menu";
+  XWindow data = WaitFor("1: VIESTI Viesti 3 x 5 km");
+  ASSERT_TRUE(data);
+  const auto& t = RelayTeamDataTemplate();
+  Settle(25);
+  program_.WaitUntilPainted(data);
+  program_.Screenshot(data, "registration_real_team_number_before");
+  ASSERT_TRUE(program_.FillControl(data, "JOUKKUETIEDOT", kDataTeamBib, "7"));
+  ClickAt(data, t, kDataNewBib);
+  Settle(25);
+  program_.WaitUntilPainted(data);
+  program_.Screenshot(data, "registration_real_team_number_own");
+  for (const char* box : {"Numerovirhe", "Virhe", "Varmistus", "Lis\xc3\xa4tietoa"})
+    if (XWindow told = program_.FindWindow(box)) {
+      program_.Screenshot(told, "registration_real_team_number_told");
+      ADD_FAILURE() << "a box came: " << box;
+    }
+  ClickAt(data, t, kDataDone);
+  ASSERT_TRUE(Gone("1: VIESTI", "registration_real_team_number_stays")) << program_.Output();
+
+  const std::string log = RealProgram::ReadFile(home_.path() / "Tikora.log");
+  EXPECT_NE(log.find("Joukkueelle Kaleva annettiin oma joukkuetunniste 11 (oli 10, yhteinen joukkueen Imatra kanssa)"),
+            std::string::npos)
+      << log;
+  ReadInterimSave();
+  if (HasFatalFailure()) return;
+  const int relay = FindClassNamed("Viesti 3 x 5 km");
+  ASSERT_GE(relay, 1);
+  for (const auto& [name, bib, number] : {std::tuple<const char*, int, int>{"Imatra", 5, 10}, {"Kaleva", 7, 11}}) {
+    const int team = FindCompetitorNamed(name);
+    ASSERT_GE(team, 0) << name;
+    EXPECT_EQ(CompetitorAt(team).bib, bib) << name;
+    EXPECT_EQ(TeamNumber(CompetitorAt(team)), number) << name;
+    for (int leg = 1; leg <= 3; ++leg) {
+      const int record = FindCompetitorNamed(std::string(name) + " " + std::to_string(leg));
+      ASSERT_GE(record, 0) << name << leg;
+      EXPECT_EQ(CompetitorAt(record).bib, LegBib(relay, bib, leg, 3)) << name << " leg " << leg;
+      EXPECT_EQ(TeamNumber(CompetitorAt(record)), number) << name << " leg " << leg;
     }
   }
 }
