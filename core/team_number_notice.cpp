@@ -58,8 +58,8 @@ std::vector<std::string> TeamNumberNotices(const std::function<bool(int cls)>& w
     }
     std::string classText;
     for (const std::string& code : classes) classText += (classText.empty() ? "" : ", ") + code;
-    lines.push_back("Joukkueilla sama numero " + std::to_string(number) + " (" + classText + "): " + names +
-                    "; anna toiselle oma numero");
+    lines.push_back("Joukkueilla sama joukkuetunniste " + std::to_string(number) + " (" + classText + "): " + names +
+                    "; anna toiselle uusi numero (Viestijoukkueen muutokset: Uusi nro), niin se saa oman joukkuetunnisteen");
   }
   std::sort(clashAlone.begin(), clashAlone.end());
   for (int t : clashAlone) {

@@ -1,6 +1,6 @@
 // Relay teams that a file written for another system would carry so that it cannot tell
-// them apart: two teams of one team number (two desks each numbered a team, unaware of the
-// other) and a team under a clash bib (a negative bib, its legs under minus theirs). The
+// them apart: two teams of one team id, "joukkuetunniste" (two desks each numbered a team,
+// unaware of the other; a new bib gives a team an id of its own) and a team under a clash bib (a negative bib, its legs under minus theirs). The
 // file keeps every team with its own legs; the operator is told, so that he gives one of
 // them a number of its own before the file is sent.
 #pragma once
@@ -13,7 +13,8 @@ namespace tikora {
 
 // One line per shared team number and per team under a clash bib that shares none,
 // over the relay teams of the classes `written` takes (all when empty):
-//   "Joukkueilla sama numero 5 (V21): Aaa, Bbb (-5); anna toiselle oma numero"
+//   "Joukkueilla sama joukkuetunniste 5 (V21): Aaa, Bbb (-5); anna toiselle uusi numero
+//    (Viestijoukkueen muutokset: Uusi nro), niin se saa oman joukkuetunnisteen" (one line)
 //   "Joukkue Bbb (V21) numerolla -5; anna joukkueelle oma numero"
 // Shared numbers in ascending order, then the clash teams in table order.
 std::vector<std::string> TeamNumberNotices(const std::function<bool(int cls)>& written = {});

@@ -38,7 +38,7 @@ using namespace platform;
 using testing::ListCompetition;
 
 constexpr TimeValue kStart = 10 * 360000;
-const char* const kNotice = "Joukkueilla sama numero 5 (V21): Aaa, Bbb (-5); anna toiselle oma numero";
+const char* const kNotice = "Joukkueilla sama joukkuetunniste 5 (V21): Aaa, Bbb (-5); anna toiselle uusi numero (Viestijoukkueen muutokset: Uusi nro), niin se saa oman joukkuetunnisteen";
 
 class TeamNumberNoticeTest : public testing::ResultsTest {
  protected:
@@ -259,7 +259,7 @@ TEST_F(TeamNumberNoticeTest, TheNoticeNamesEachSharedNumberAndEachClashTeamOfThe
          t.build.Add(other, 7, "Ddd", "Seura", kStart, kStart + 100000, 0, 5, 0);
        },
        {},
-       {"Joukkueilla sama numero 5 (V21, V35): Aaa, Bbb (-5), Ddd; anna toiselle oma numero"}},
+       {"Joukkueilla sama joukkuetunniste 5 (V21, V35): Aaa, Bbb (-5), Ddd; anna toiselle uusi numero (Viestijoukkueen muutokset: Uusi nro), niin se saa oman joukkuetunnisteen"}},
       {"a team under a clash bib alone under its number, in table order after the shared",
        [](TeamNumberNoticeTest& t) {
          t.relay = t.build.Class("V10", "Viesti 10", 10, 'P', 3);
