@@ -23,6 +23,7 @@
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
+#include "core/time_value.h"
 #include "core/xml_records.h"
 #include "network/event_apply.h"
 #include "network/message_block.h"
@@ -217,6 +218,15 @@ struct OrderState {
   std::unordered_map<uint64_t, std::vector<uint64_t>> legsOf;
   // While a received change is decided: the moves made here and not sent yet (KeptMoves).
   const std::unordered_map<std::string, std::string>* kept = nullptr;
+  // Per class code: the first bib and start the class keeps while it holds nobody
+  // (GivenClass).
+  struct GivenClass {
+    int16_t firstNumber = 0;
+    int32_t firstStart = 0;
+    int32_t latestStart = 0;
+    uint64_t at = 0;  // the stamp of the class record that gave them; 0: as held here
+  };
+  std::unordered_map<std::string, GivenClass> givenClasses;
 };
 
 OrderState& Order() {
@@ -422,10 +432,122 @@ Target TargetOf(std::string_view r) {
 constexpr const char* kStartGivenField = "F";
 bool SetsStartGiven(char kind) { return kind == 'S' || kind == 'P'; }
 
+// What an empty class keeps. While a class has competitors its first bib and first start
+// are worked out from them (the lowest bib not a clash bib, the earliest start); a class
+// holding nobody keeps those it was given: by its record that stands (the latest, made
+// here or received: an operator's first bib on a class sheet or a draw, or what the
+// workstation that sent it worked out), or, before any, what it held when a peer's
+// change of it first came here (what the competition file gave it, at every workstation
+// alike). Never what a recount here left: a class two deletions empty would keep the
+// first bib and start of the one deleted second, which hang on the order the deletions
+// came in. The latest start, which no record carries, is the first start given.
+using GivenClass = OrderState::GivenClass;
+// The class record's fields (field codes) that give it.
+constexpr int kClassFirstStartField = 72;
+constexpr int kClassFirstNumberField = 73;
+
+// The class of `code` as it is held now, where nothing was given it yet. Called under the
+// lock.
+void NoteClassGiven(OrderState& o, const std::string& code) {
+  if (code.empty() || o.givenClasses.count(code)) return;
+  const int cls = FindClassByCode(code);
+  if (cls < 1) return;
+  const ClassRecord& k = ClassAt(cls);
+  o.givenClasses[code] = {k.firstNumber, k.firstStart, k.latestStart, 0};
+}
+
+// A class's whole record (XML): the first bib and start it gives, over `given`. False: it
+// carries no first bib.
+bool GivenByClassRecord(std::string_view r, GivenClass* given) {
+  bool number = false;
+  GivenClass out = *given;
+  FlatXmlHandler handler;
+  handler.field = [&](std::string_view tag, const std::string& value) {
+    int kind = 0;
+    const int field = LookupFieldKey(tag, &kind);
+    if (kind != kFieldKindClass) return true;
+    if (field == kClassFirstNumberField) {
+      out.firstNumber = static_cast<int16_t>(std::clamp(atoi(value.c_str()), -32768, 32767));
+      number = true;
+    }
+    if (field == kClassFirstStartField) out.firstStart = out.latestStart = ParseCompactTime(value);
+    return true;
+  };
+  if (ScanFlatXml(r, handler) < 0 || !number) return false;
+  *given = out;
+  return true;
+}
+
+std::string Hex(uint64_t v);
+std::string Word(std::string key);
+
+// What the class of `code` keeps empty, as the journal keeps it.
+std::string GivenLine(const std::string& code, const GivenClass& g) {
+  return "b " + Word(code) + " " + std::to_string(g.firstNumber) + " " + std::to_string(g.firstStart) + " " +
+         std::to_string(g.latestStart) + " " + Hex(g.at) + "\n";
+}
+
+// Whether `t` is a class's whole record.
+bool WholeClassRecord(const Target& t) { return t.kind == Target::ClassField && !t.comment && t.field == kWholeField; }
+
+// A class's whole record made at `s`, received or made here, gives the class what it
+// keeps empty, unless a later record gave it already (as the later stands). The line of
+// what it gave (none: nothing). Called under the lock.
+std::string TakeGivenOfClassRecord(OrderState& o, const Target& t, std::string_view record, uint64_t s) {
+  if (!WholeClassRecord(t)) return {};
+  const auto standing = o.classFields.find(t.code + "|" + kWholeField);
+  if (standing != o.classFields.end() && standing->second > s) return {};
+  const auto at = o.givenClasses.find(t.code);
+  GivenClass given = at == o.givenClasses.end() ? GivenClass{} : at->second;
+  if (given.at >= s || !GivenByClassRecord(record, &given)) return {};
+  given.at = s;
+  o.givenClasses[t.code] = given;
+  return GivenLine(t.code, given);
+}
+
+// While a received change decided here is applied (its record applied without a
+// decision keeps the class as the applying left it).
+thread_local int applyingDecided = 0;
+
+// A received change took the last competitor of the class of `code` (a deletion, a move
+// away): the class holds what it was given (GivenClass), not what the recount before it
+// left. Its count is 0 already.
+void KeepGivenOfEmptiedClass(const std::string& code) {
+  if (applyingDecided == 0) return;
+  const int cls = FindClassByCode(code);
+  if (cls < 1 || ClassAt(cls).athletes != 0) return;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == cls) return;
+  GivenClass given;
+  {
+    OrderState& o = Order();
+    std::lock_guard<std::mutex> guard(o.lock);
+    const auto at = o.givenClasses.find(code);
+    if (at == o.givenClasses.end()) return;
+    given = at->second;
+  }
+  std::lock_guard<std::recursive_mutex> lock(Event().dataLock);
+  ClassRecord& k = ClassAt(cls);
+  k.firstNumber = given.firstNumber;
+  k.firstStart = given.firstStart;
+  k.latestStart = given.latestStart;
+}
+
 }  // namespace
 
 void TakeAppliedRecord(std::string_view record) {
   const Target t = TargetOf(record.substr(0, strnlen(record.data(), record.size())));
+  // A class a received change left holding nobody keeps what it was given; so does one a
+  // record of it came to (the latest start, which no record carries, with it).
+  if (t.kind == Target::Move || (t.kind == Target::Deletion && !t.wholeClass) || WholeClassRecord(t))
+    KeepGivenOfEmptiedClass(t.code);
+  // A class deleted takes what it kept empty with it: one made again under its code is
+  // another class.
+  if (t.kind == Target::Deletion && t.wholeClass && FindClassByCode(t.code) < 1) {
+    OrderState& o = Order();
+    std::lock_guard<std::mutex> guard(o.lock);
+    o.givenClasses.erase(t.code);
+  }
   const bool competitor =
       t.kind == Target::Competitor || t.kind == Target::Move || (t.kind == Target::Deletion && !t.wholeClass);
   const int cls = t.kind == Target::ClassField && !t.comment ? FindClassByCode(t.code) : 0;
@@ -1426,6 +1548,9 @@ std::string Hex(uint64_t v) {
 //                                   (for one read from the file: its place there)
 //   y <place> <stamp>               (the previous version's) a deletion took the one read
 //                                   from the file at the place of this mark: as g
+//   b <class> <first bib> <first start> <latest start> <stamp>
+//                                   what the class keeps while it holds nobody, given by
+//                                   its record made at the stamp (0: as it was held here)
 // Stamps in hex, clock and run. Called under the lock.
 void ApplyLine(OrderState& o, const std::string& line) {
   std::vector<std::string> words;
@@ -1485,6 +1610,12 @@ void ApplyLine(OrderState& o, const std::string& line) {
     v = std::max(v, order(words[2]));
   } else if (words.size() == 4 && words[0] == "f") {
     o.competitors[Unword(words[1])].SetField(Unword(words[2]), order(words[3]));
+  } else if (words.size() == 6 && words[0] == "b") {
+    const std::string code = Unword(words[1]);
+    const GivenClass given{static_cast<int16_t>(atoi(words[2].c_str())), atoi(words[3].c_str()),
+                           atoi(words[4].c_str()), order(words[5])};
+    const auto at = o.givenClasses.find(code);
+    if (at == o.givenClasses.end() || at->second.at <= given.at) o.givenClasses[code] = given;
   } else if (words.size() == 3 && words[0] == "k") {
     uint64_t& v = o.classFields[Unword(words[1])];
     v = std::max(v, order(words[2]));
@@ -2058,6 +2189,14 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     o.kept = nullptr;
     FollowKeptMove(o, d, kept, TargetOf(body).Key());
     touched = TouchedBibs(o, body, d);
+    // What a class keeps empty: as held before a peer's change of it first lands here,
+    // and as its latest record gives it.
+    if (d.target.kind == Target::Competitor || d.target.kind == Target::Move ||
+        (d.target.kind == Target::Deletion && !d.target.wholeClass) || WholeClassRecord(d.target)) {
+      NoteClassGiven(o, d.target.code);
+      if (d.target.kind == Target::Move && d.record.size() >= 19) NoteClassGiven(o, Trimmed(d.record.substr(12, 6)));
+    }
+    if (d.verdict == Verdict::Apply) TakeGivenOfClassRecord(o, d.target, d.record, stamp.Order());
   }
   // Two new competitors under one bib: the one made earlier goes to its clash bib (the
   // one here first, or the change itself went there).
@@ -2109,7 +2248,13 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     std::lock_guard<std::mutex> guard(o.lock);
     legs = LegsOfTeam(o, CompetitorKey(d.target.code, d.target.bib, 0));
   }
-  if (!ApplyDecided(d, apply)) return;
+  {
+    struct Applying {
+      Applying() { ++applyingDecided; }
+      ~Applying() { --applyingDecided; }
+    } applying;
+    if (!ApplyDecided(d, apply)) return;
+  }
   ClearCommentOfDeletion(d);
   {
     std::lock_guard<std::mutex> guard(o.lock);
@@ -2342,7 +2487,7 @@ ChangeStamp StampOwnChange(std::string_view input, bool creation, bool* overtook
         touched = TouchedBibs(o, std::string(record), d);
       }
     }
-    lines = SettledLines(d);
+    lines = SettledLines(d) + TakeGivenOfClassRecord(o, d.target, d.record, d.stamp.Order());
     ApplyLines(o, lines);
   }
   // Kept beside the competition, so that a start after a kill knows what stands.
@@ -2406,6 +2551,7 @@ void ResetChangeOrder() {
   o.placed.clear();
   o.cameFrom.clear();
   o.legsOf.clear();
+  o.givenClasses.clear();
 }
 
 std::string ChangeOrderLines() {
@@ -2422,6 +2568,7 @@ std::string ChangeOrderLines() {
   for (const auto& [key, made] : o.deletedMade)
     out += "x " + Word(key) + " " + Hex(made.first) + " " + Hex(made.second) + "\n";
   for (const auto& [identity, order] : o.deletedIds) out += "g " + Hex(identity) + " " + Hex(order) + "\n";
+  for (const auto& [code, given] : o.givenClasses) out += GivenLine(code, given);
   o.competitors.ForEach([&out](const std::string& key, const Versions& v) {
     for (const uint64_t made : v.creations) out += "c " + Word(key) + " " + Hex(made) + "\n";
     if (v.name) out += "n " + Word(key) + " " + Hex(v.name) + "\n";
