@@ -17,6 +17,9 @@
 //   give another. A bib left by a deletion or a move goes back to the one still asking it.
 // - A relay team is one competitor as an individual; its legs (a leg's creation names its
 //   team) stand with it, under a clash bib too, and go with its deletion.
+// - A class a received change leaves holding nobody keeps the first bib and start it was
+//   given (its class record that stands; before any, as it was held when a peer's change
+//   of it first came), never those its last count here left.
 #pragma once
 
 #include <cstdint>

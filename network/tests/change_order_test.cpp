@@ -959,6 +959,84 @@ TEST_F(ChangeOrderTest, AnEntrantMovedToHisClashBibIsMarkedAsTheCommentsThereSay
   EXPECT_EQ(CompetitorAt(aaa).flags & kFlagHasComment, 0u);
 }
 
+// A class its competitors' deletions empty keeps the first bib and start it was given, in
+// every order: not those of its last count here (of the one deleted second, which hangs on
+// the order), but those of its record that stands (the latest: an operator's first bib
+// for the empty class, or what the workstation that sent it counted), or, before any, as
+// it was held when the peers' changes came. What was given stays with what stands
+// through the journal.
+TEST_F(ChangeOrderTest, AClassEmptiedKeepsTheFirstBibAndStartItWasGivenInEveryOrder) {
+  constexpr uint32_t kA = 0xA0A0A0A0, kB = 0xB0B0B0B0;
+  // H21: 12 starting at 10.00, 5 at 10.01; first bib 5, first start 10.00.
+  const auto fresh = [] {
+    Fresh();
+    SetStartTime(FindCompetitorByClassBib(1, 12), 3600000, false, false);
+    SetStartTime(FindCompetitorByClassBib(1, 5), 3606000, false, false);
+    RecountClass(1);
+  };
+  const auto state = [] {
+    const ClassRecord& k = ClassAt(1);
+    char text[120];
+    std::snprintf(text, sizeof text, "%d held, first bib %d, first start %d, latest %d", k.athletes, k.firstNumber,
+                  k.firstStart, k.latestStart);
+    return std::string(text);
+  };
+  // The class's record as a peer sends it: B's after it deleted 5 itself and counted 12
+  // alone; A's after it deleted both and the operator gave the empty class a first bib
+  // and start.
+  const auto record = [] {
+    std::string text;
+    BuildWholeClassXml(1, &text, 4600);
+    return text;
+  };
+  fresh();
+  ASSERT_GE(DeleteCompetitor(FindCompetitorByClassBib(1, 5), true), 0);
+  ASSERT_EQ(ClassAt(1).firstNumber, 12);
+  const std::string counted = record();
+  fresh();
+  ASSERT_GE(DeleteCompetitor(FindCompetitorByClassBib(1, 5), true), 0);
+  ASSERT_GE(DeleteCompetitor(FindCompetitorByClassBib(1, 12), true), 0);
+  ClassAt(1).firstNumber = 101;
+  ClassAt(1).firstStart = 3960000;
+  const std::string given = record();
+
+  const char* const asHeld = "0 held, first bib 5, first start 3600000, latest 3606000";
+  const char* const asCounted = "0 held, first bib 12, first start 3600000, latest 3600000";
+  const char* const asGiven = "0 held, first bib 101, first start 3960000, latest 3960000";
+  const Case cases[] = {
+      {"two deletions", {{"DH21   0012", 100, kA, false, 0}, {"DH21   0005", 101, kB, false, 0}}, asHeld},
+      {"two deletions and one peer's count after its own",
+       {{"DH21   0012", 100, kA, false, 0}, {"DH21   0005", 101, kB, false, 0}, {counted.c_str(), 102, kB}},
+       asCounted},
+      {"an operator's first bib for the class emptied at a peer, after another peer's count",
+       {{"DH21   0012", 100, kA, false, 0},
+        {"DH21   0005", 101, kA, false, 0},
+        {given.c_str(), 103, kA},
+        {counted.c_str(), 102, kB}},
+       asGiven},
+      {"a peer's count after the operator's first bib",
+       {{"DH21   0012", 100, kA, false, 0},
+        {"DH21   0005", 101, kA, false, 0},
+        {given.c_str(), 102, kA},
+        {counted.c_str(), 103, kB}},
+       asCounted},
+  };
+  for (const Case& c : cases) testing::ExpectEveryArrivalEndsAs(c.name, c.changes, c.expected, fresh, Apply, state);
+
+  // The first bib given outlasts the journal: read back, a class counted again meanwhile
+  // keeps it when it is emptied.
+  fresh();
+  Apply({given.c_str(), 102, kA});
+  const std::string lines = ChangeOrderLines();
+  ResetChangeOrder();
+  LoadChangeOrderLines(lines);
+  RecountClass(1);
+  ASSERT_EQ(ClassAt(1).firstNumber, 5);
+  Apply({"DH21   0005", 103, kB, false, 0});
+  Apply({"DH21   0012", 104, kB, false, 0});
+  EXPECT_EQ(state(), asGiven);
+}
+
 // What stands is kept with the competition: saved, killed and opened again, a
 // workstation still passes over a change older than the one that stands, and its own
 // clock goes on after the latest it knew.

@@ -96,7 +96,6 @@ void PrintTo(const FourShape& shape, std::ostream* out) { *out << shape.name; }
 struct OrderTally {
   std::map<std::string, size_t> sets, orders;
   std::map<std::string, std::string> apart;
-  size_t emptied = 0;  // sets that emptied the class, its first bib left out
 
   void Report() const {
     size_t total = 0, totalOrders = 0;
@@ -104,9 +103,7 @@ struct OrderTally {
       total += count;
       totalOrders += orders.at(family);
     }
-    std::printf("%zu sets, %zu orders, %zu families, %zu apart", total, totalOrders, sets.size(), apart.size());
-    if (emptied) std::printf(", %zu emptied the class", emptied);
-    std::printf("\n");
+    std::printf("%zu sets, %zu orders, %zu families, %zu apart\n", total, totalOrders, sets.size(), apart.size());
     for (const auto& [family, story] : apart) ADD_FAILURE() << family << ":\n  " << story;
   }
 };
@@ -353,25 +350,18 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
   }
 
   // The set delivered in every arrival order; the first order that ends unlike the first
-  // is told. `emptiedApart`: the first bib of a class the set emptied is left out of the
-  // comparison (see kOrderApart); such sets are counted.
-  static void EveryArrivalEndsAlike(const Set& set, const std::string& family, OrderTally* tally,
-                                    bool emptiedApart = false) {
+  // is told. Every byte of every record is compared, the class's worked-out fields too
+  // (a class the set emptied keeps the first bib and start it was given).
+  static void EveryArrivalEndsAlike(const Set& set, const std::string& family, OrderTally* tally) {
     ++tally->sets[family];
     std::map<std::string, testing::SavedRecord> first;
     std::string firstRows, firstStory;
-    bool have = false, emptied = false;
+    bool have = false;
     EveryArrival(set.changes, [&](const std::vector<size_t>& order) {
       ++tally->orders[family];
       Fresh();
       for (size_t k : order) Apply(set.changes[k]);
-      auto held = Held();
-      if (emptiedApart && ClassAt(1).athletes == 0) {
-        ClassAt(1).firstNumber = 0;
-        held = Held();
-        if (!emptied) ++tally->emptied;
-        emptied = true;
-      }
+      const auto held = Held();
       if (!have) {
         first = held;
         firstRows = Rows();
@@ -414,29 +404,21 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
 };
 
 // How many changes a set holds at most. Sets of two are every pair; sets of three are
-// one change at each desk (see Generate). Covered today: 5,874 sets in 33,598 arrival
-// orders, and 386 sets taken twice. Sets of four: below (EveryOrderGeneratedFour), 1,066
+// one change at each desk (see Generate). Covered today: 6,170 sets in 35,324 arrival
+// orders, and 398 sets taken twice. Sets of four: below (EveryOrderGeneratedFour), 1,066
 // sets in 7,542 orders, 25 to 40 s. TIKORA_EVERY_ORDER_FOUR_ALL: every set of these and of
 // eleven more shapes, 156,544 sets in 1.47 million orders (about an hour on one core).
 constexpr size_t kOrderMost = 3;
 constexpr size_t kMergeMost = 2;
 // The families of sets (their kinds of change, "@clash": made at or onto a clash) some
 // order of which still ends apart, left out until it is mended; each failing family's
-// first example is told when it is put back. Left: two deletions that empty the class.
-// An empty class keeps the first bib its last count gave it, which is the bib deleted
-// second; the workstations end alike through the class record the one that counted it
-// sends, which these sets do not carry.
-const std::vector<std::string> kOrderApart = {
-    "deletion+deletion", "deletion+deletion+deletion", "deletion+deletion+draw", "deletion+deletion+field",
-    "deletion+deletion+sheet", "deletion+deletion@clash+sheet",
-};
-// Sets of four: no family is left out. A set that empties the class has that class's
-// first bib alone left out of the comparison instead (the cause above); every other byte
-// is still compared, and such sets are counted.
+// first example is told when it is put back. None is left: the last were two deletions
+// that empty the class, which kept the first bib of the one deleted second until a class
+// record made after both came; an empty class now keeps the first bib and start it was
+// given, from what stands alone.
+const std::vector<std::string> kOrderApart = {};
 const std::vector<std::string> kOrderApartOfFour = {};
-const std::vector<std::string> kMergeApart = {
-    "deletion+deletion",
-};
+const std::vector<std::string> kMergeApart = {};
 // TIKORA_EVERY_ORDER_ALL set: every family is taken, those left out too, to see which a
 // mend has brought together (and why the others are apart).
 bool Covered(const std::string& family, const std::vector<std::string>& apart) {
@@ -491,7 +473,7 @@ TEST_P(EveryOrderGeneratedFour, EndsInOneStateInEveryArrivalOrder) {
     const std::string family = Family(set);
     if (!Covered(family, kOrderApartOfFour)) return;
     if (all) {
-      EveryArrivalEndsAlike(set, family, &tally, true);
+      EveryArrivalEndsAlike(set, family, &tally);
       return;
     }
     std::vector<size_t> inOrder(set.changes.size());
@@ -500,7 +482,7 @@ TEST_P(EveryOrderGeneratedFour, EndsInOneStateInEveryArrivalOrder) {
     const auto at = chosen.find(family);
     if (at == chosen.end() || h < at->second.first) chosen[family] = {h, set};
   });
-  for (const auto& [family, set] : chosen) EveryArrivalEndsAlike(set.second, family, &tally, true);
+  for (const auto& [family, set] : chosen) EveryArrivalEndsAlike(set.second, family, &tally);
   std::printf("%s: %zu sets made; ", GetParam().name, made);
   tally.Report();
 }
@@ -510,8 +492,7 @@ TEST_P(EveryOrderGeneratedFour, EndsInOneStateInEveryArrivalOrder) {
 // seeing the other's first; and three desks unaware of each other, then the first again
 // having seen all. With TIKORA_EVERY_ORDER_FOUR_ALL set (every set of each, some three
 // minutes a shape), also the two desks' clocks crossed, and three desks that saw some of
-// the others': every set of each of these ends alike too today (but for the first bib of
-// a class the set emptied).
+// the others': every set of each of these ends alike too today.
 std::vector<FourShape> FourShapes() {
   std::vector<FourShape> shapes = {
       {"AABB_apart", {0, 0, 1, 1}, {0, 0, 0, 0}},
