@@ -269,6 +269,7 @@ namespace {
 // What a recount takes from a class's competitors.
 struct ClassTally {
   int count = 0;
+  int bibs = 0;  // of those not under a clash bib
   int lowestBib = 9999;
   int starts = 0;
   TimeValue first = NoTime;
@@ -279,7 +280,10 @@ struct ClassTally {
     ++count;
     // A competitor under a clash bib (below 0), waiting for the operator to give it
     // another, says nothing of the class's first bib.
-    if (c.bib >= 0) lowestBib = std::min<int>(lowestBib, c.bib);
+    if (c.bib >= 0) {
+      ++bibs;
+      lowestBib = std::min<int>(lowestBib, c.bib);
+    }
     // A competitor without a start (an undrawn class) says nothing of the class's first
     // start: taking its 0 would start the next draw from midnight.
     if (c.startTime == 0) return;
@@ -291,8 +295,9 @@ struct ClassTally {
 
   void Store(ClassRecord& c) const {
     c.athletes = static_cast<uint16_t>(count);
-    // With nobody in it the class keeps the first bib and start it was given.
-    if (count > 0) c.firstNumber = static_cast<int16_t>(lowestBib);
+    // With nobody in it, or only some under clash bibs, the class keeps the first bib
+    // it was given (never the tally's 9999, where the next number would start).
+    if (bibs > 0) c.firstNumber = static_cast<int16_t>(lowestBib);
     if (starts > 0) {
       c.firstStart = first;
       c.latestStart = latest;
@@ -334,8 +339,12 @@ int Sarjatarkistus() {
   {
     std::lock_guard<std::recursive_mutex> lock(e.dataLock);
     const int classes = std::min(ClassCount(), e.MaxClasses() - 1);
+    // The first bib each class had: one whose competitors all stand under clash bibs
+    // keeps it, as a recount does.
+    std::vector<int16_t> given(static_cast<size_t>(classes) + 1, 0);
     for (int cls = 1; cls <= classes; ++cls) {
       ClassRecord& c = ClassAt(cls);
+      given[static_cast<size_t>(cls)] = c.firstNumber;
       if (ClassKindOf(c) != kKindAuxiliary) {
         c.flags[0] |= kClassComplete;
         if (c.athletes > 0) {
@@ -384,7 +393,8 @@ int Sarjatarkistus() {
       if (r.totalTime < 1 && !(r.flags & kFlagOutOfResults)) c.flags[0] &= static_cast<uint8_t>(~kClassComplete);
     }
     for (int cls = 1; cls <= classes; ++cls)
-      if (ClassAt(cls).firstNumber == 32000) ClassAt(cls).firstNumber = 0;
+      if (ClassAt(cls).firstNumber == 32000)
+        ClassAt(cls).firstNumber = ClassAt(cls).athletes > 0 ? given[static_cast<size_t>(cls)] : 0;
   }
   if (errors > 0) Services().showClassErrors(errors);
   return total;

@@ -224,6 +224,30 @@ TEST_F(ClassTableTest, TheRecountKeepsTheClassesOwnFirstBibAndStartUntilItsCompe
   EXPECT_EQ(ClassAt(cls).firstStart, 4140000);
 }
 
+// A class whose competitors all stand under clash bibs (each waiting for the operator to
+// give him another) has no bib to take its first from: the recount and the class check
+// keep the one it was given, never the tally's 9999 where the desk's next number would
+// start. A class left with nobody keeps it on a recount.
+TEST_F(ClassTableTest, AClassOfClashBibsAloneKeepsTheFirstBibItWasGiven) {
+  CreateClass(0, "H21", 0);
+  CreateClass(0, "D21", 0);
+  for (int cls : {1, 2}) ClassAt(cls).firstNumber = 5;
+  for (int bib : {-5, -6}) AddCompetitor(1, bib, "H", false);
+  AddCompetitor(2, 8, "D", false);
+  EXPECT_EQ(RecountClass(1), 2);
+  EXPECT_EQ(ClassAt(1).firstNumber, 5) << "a recount of clash bibs alone";
+  EXPECT_EQ(RecountClass(2), 1);
+  EXPECT_EQ(ClassAt(2).firstNumber, 8) << "a bib worn gives the first";
+  EXPECT_EQ(Sarjatarkistus(), 3);
+  EXPECT_EQ(ClassAt(1).firstNumber, 5) << "the class check of clash bibs alone";
+  EXPECT_EQ(ClassAt(2).firstNumber, 8);
+  CompetitorAt(2).classIndex = 1;  // D21's one moved away
+  EXPECT_EQ(RecountClass(2), 0);
+  EXPECT_EQ(ClassAt(2).firstNumber, 8) << "a recount of nobody keeps it";
+  EXPECT_EQ(RecountClass(1), 3);
+  EXPECT_EQ(ClassAt(1).firstNumber, 8);
+}
+
 TEST_F(ClassTableTest, RecountingAndTheClassCheck) {
   CreateClass(0, "H21", 0);
   CreateClass(0, "D21", 0);
