@@ -179,15 +179,19 @@ int DrawRelayTeams(int cls, bool sameBibs, const OperatorNotice& notice) {
   // a bib among them whose legs' bibs would not fit refuses the draw before anything of
   // the class changes (a team left as it was would clash with the bibs given the others).
   if (!sameBibs) {
-    int teams = 0;
+    std::vector<int> teams;
     for (int i = 0; i < Event().CompetitorCount(); ++i)
       if (CompetitorAt(i).classIndex == cls && CompetitorAt(i).leg == 0 && CheckRelayTeam(i, members, legs) >= 1)
-        ++teams;
-    for (int bib = k.firstNumber; bib < k.firstNumber + teams; ++bib) {
+        teams.push_back(i);
+    const int count = static_cast<int>(teams.size());
+    for (int bib = k.firstNumber; bib < k.firstNumber + count; ++bib) {
       if (LegBibsFit(cls, bib)) continue;
       if (notice) notice({LegBibsDoNotFitText(cls, bib) + "\nArvontaa ei tehty.", "Arvonta"});
       return -1;
     }
+    // A team that shares its team number with another is told apart from it by the bibs
+    // both wear now; once the draw has renumbered them only a number of its own would.
+    GiveNumberedTeamsOwnNumbers(teams);
   }
   DrawnOrder order = DrawRandomKeys(cls);
   k.latestStart = k.firstStart;

@@ -135,6 +135,16 @@ bool PlannedBibsFit(std::span<const uint16_t> list, int count, int firstBib, boo
   return true;
 }
 
+// The records at positions 0..count-1 of the list.
+std::vector<int> ListedRecords(std::span<const uint16_t> list, int count) {
+  std::vector<int> records;
+  for (int p = 0; p < count; ++p) {
+    const int index = GetListedCompetitor(list, p, count);
+    if (index >= 0) records.push_back(index);
+  }
+  return records;
+}
+
 void TellResultsNotKept(const std::vector<int>& notKept, const OperatorNotice& notice) {
   if (notKept.empty() || !notice) return;
   std::string text = "Tulos yli vuorokauden, sit\xC3\xA4 ei siirretty yhteistulokseen:";
@@ -147,6 +157,15 @@ void TellResultsNotKept(const std::vector<int>& notKept, const OperatorNotice& n
 }
 
 }  // namespace
+
+int GiveNumberedTeamsOwnNumbers(std::span<const int> records) {
+  int given = 0;
+  for (int record : records) {
+    if (OtherTeamOfSameNumber(record) < 0) continue;
+    given += GiveTeamItsOwnNumber(record, OwnTeamRecords(record)) > 0;
+  }
+  return given;
+}
 
 std::vector<int> PlannedBibs(int firstBib, int count) {
   std::vector<int> bibs;
@@ -168,6 +187,8 @@ int32_t AssignBibsAndStarts(int cls, std::span<const uint16_t> list, bool keepRe
   }
   ClassRecord& k = ClassAt(cls);
   if (!keepBibs && !PlannedBibsFit(list, count, k.firstNumber, true, notice)) return -1;
+  // Every team to be numbered is told apart while the bibs are those it wears.
+  if (!keepBibs && k.legs > 0) GiveNumberedTeamsOwnNumbers(ListedRecords(list, count));
   if (k.parallel < 1) k.parallel = static_cast<int16_t>(std::min(count + 1, 32767));
   const Plan plan{k.firstNumber, k.firstStart, k.parallel, k.interval};
   int32_t latest = k.firstStart;
@@ -191,6 +212,7 @@ int AssignBibsAndStartsFrom(int count, std::span<const uint16_t> list, int first
     return -1;
   }
   if (!PlannedBibsFit(list, count, firstBib, true, notice)) return -1;
+  GiveNumberedTeamsOwnNumbers(ListedRecords(list, count));
   const Plan plan{firstBib, firstStart, parallel < 1 ? count + 1 : parallel, interval};
   int counter = firstBib;
   for (int p = 0; p < count; ++p) {
@@ -213,6 +235,8 @@ int OrderByRankingPoints(int cls, std::span<uint16_t> list, bool keepResult, boo
   // The order is known only after the points are turned into sort keys (the start
   // times): every bib to be given is checked against every team first.
   if (!keepBibs && !PlannedBibsFit(list, count, ClassAt(cls).firstNumber, false, notice)) return -1;
+  if (!keepBibs && ClassAt(cls).legs > 0)
+    GiveNumberedTeamsOwnNumbers(std::vector<int>(list.begin(), list.begin() + count));
   int withoutPoints = 0;
   for (int p = 0; p < count; ++p) {
     Competitor& c = CompetitorAt(list[static_cast<size_t>(p)]);

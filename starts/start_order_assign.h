@@ -15,6 +15,13 @@ namespace tikora {
 // skipped, as the assigning routines below give them.
 std::vector<int> PlannedBibs(int firstBib, int count);
 
+// Before a numbering writes the bibs of `records`: each relay team record among them whose
+// team number another relay team carries (two desks each numbered a team, unaware of the
+// other) takes a number of its own with its legs, its records told apart by the bibs they
+// wear still (GiveTeamItsOwnNumber: the log tells it). A team whose number is its own
+// keeps it; other records are passed over. Returns how many teams took a number.
+int GiveNumberedTeamsOwnNumbers(std::span<const int> records);
+
 // One class with its own first bib, first start, interval and parallel starters (a
 // parallel below 1 becomes count + 1 in the class). With `keepResult` the old result
 // becomes the penalty; with `resetPenalty` 1 the penalty goes. Results, status and
