@@ -201,6 +201,11 @@ int ApplyPersonal(Competitor& c, std::string_view r) {
         const std::string_view field = data.substr(first + 1, data.find(';', first + 1) - first - 1);
         const size_t letter = field.find_first_of("MN");
         if (letter != std::string_view::npos) c.gender = field[letter];
+        // A blank sex is the sender's none (a whole record or a sheet took it away there):
+        // kept here, the two would hold different sexes for good.
+        else if (field.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos &&
+                 static_cast<unsigned char>(c.gender) > ' ')
+          c.gender = 0;
       }
       return kChangeBirth;
     }

@@ -850,6 +850,12 @@ constexpr FailedSeed kFailedSeeds[] = {
     // draw had put aside under its clash bib rightly stepped up to wear it; the situation
     // took him for the one deleted. It now takes a bib nobody stands aside from.
     {913, Layout::Hub, true},
+    // Once in three: B's sheet changed the club of C's new entrant under a bib B had
+    // deleted (C having seen it) while C renamed him; the entrant's whole record came to B
+    // again meanwhile and took the club and sex the sheet had written, so B sent a blank
+    // sex, later than C's 'M'. A took the blank for no sex given and kept the 'M'. A blank
+    // sex now takes the sex away at the receiver.
+    {82, Layout::RingOnOneAddress, true},
 };
 
 class FailedSeedsTest : public ThreeWorkstations, public ::testing::WithParamInterface<FailedSeed> {};

@@ -437,6 +437,27 @@ TEST_F(EventRecordsTest, EdgeCasesOfTheKinds) {
   EXPECT_EQ(EventResultCode(ApplyEventRecord("UM40   0012 B1985; W; ")), kChangeBirth);
   EXPECT_EQ(First().yearOfBirth, 1985);
   EXPECT_EQ(First().gender, 'M');
+  // A blank sex takes his away, as the sender holds none (sent as "   0;  ;"), so both end
+  // alike whichever of two changes of the sex comes last.
+  EXPECT_EQ(EventResultCode(ApplyEventRecord("UM40   0012 B   0;  ; ")), kChangeBirth);
+  EXPECT_EQ(First().yearOfBirth, 0);
+  EXPECT_EQ(First().gender, 0);
+  First().gender = 'N';
+  First().yearOfBirth = 0;
+  const std::string cleared = [] {
+    const char held = First().gender;
+    First().gender = 0;
+    const std::string r = BuildEventRecord('U', 0, 4, 0);
+    First().gender = held;
+    return r;
+  }();
+  EXPECT_EQ(EventResultCode(ApplyEventRecord(cleared)), kChangeBirth) << cleared;
+  EXPECT_EQ(First().gender, 0) << cleared;
+  // A record that ends before its sex says nothing of it.
+  First().gender = 'M';
+  EXPECT_EQ(EventResultCode(ApplyEventRecord("UM40   0012 B1984")), kChangeBirth);
+  EXPECT_EQ(First().yearOfBirth, 1984);
+  EXPECT_EQ(First().gender, 'M');
 
   // Points from an older sender: as the fixed fields show them, a decimal comma too; full
   // values that do not read as numbers leave the fixed fields to hold.
