@@ -1398,12 +1398,18 @@ int KeepOwnChanges() {
   return found;
 }
 
-std::vector<FoundChange> KeptOwnMoves() {
+namespace {
+std::vector<FoundChange> KeptOwn(FoundChange::Kind kind) {
   std::vector<FoundChange> out;
   for (const auto& h : TheShadow().held)
-    if (h.change.kind == FoundChange::CompetitorMoved) out.push_back(h.change);
+    if (h.change.kind == kind) out.push_back(h.change);
   return out;
 }
+}  // namespace
+
+std::vector<FoundChange> KeptOwnMoves() { return KeptOwn(FoundChange::CompetitorMoved); }
+
+std::vector<FoundChange> KeptOwnRecords() { return KeptOwn(FoundChange::CompetitorRecord); }
 
 int KeepOwnChangesUnlessQuiet() {
   Shadow& shadow = TheShadow();

@@ -113,6 +113,10 @@ class ReceivedBlocksProcedure {
 // The moves of competitors KeepOwnChanges kept and no sweep has sent yet, in the order
 // they go (a ring of moves through a free bib).
 std::vector<FoundChange> KeptOwnMoves();
+// The event records of competitors (CompetitorRecord) KeepOwnChanges kept and no sweep
+// has sent yet: what a dialog still open changed here. They go stamped after every
+// received change applied before them.
+std::vector<FoundChange> KeptOwnRecords();
 // After a block from another workstation was applied (since KeepOwnChanges): what it
 // changed is counted, marked changed and taken as known, so it is not sent back. Called
 // when nothing received was applied since the last FindChanges, it keeps what differs

@@ -93,6 +93,25 @@ bool WeighFields(const Versions& v, Decision& d, uint64_t s) {
   return true;
 }
 
+// A received change of a competitor whose personal fields a dialog still open changed
+// here (its "Käytä"), not sent yet: those fields go stamped after every received change
+// applied before them, so they are later than this one and stay as the dialog left them;
+// the change takes the rest. Without it a whole record come again (a creation given
+// twice, a copy) wrote over the club the sheet had given, and the held change then went
+// out carrying what it had written: the operator's edit reached no workstation.
+void KeepHeldOwnFields(Decision& d, const std::vector<FoundChange>& held) {
+  if (d.target.kind != Target::Competitor || held.empty()) return;
+  const int index = CompetitorIndex(d.target);
+  if (index < 0) return;
+  for (const FoundChange& f : held) {
+    if (f.index != index || f.record != 'U') continue;
+    for (const RecordFields& r : kRecordFields)
+      if (r.record == f.record && r.sub == f.value && (d.target.field == kWholeField || d.target.field == r.field) &&
+          std::find(d.keep.begin(), d.keep.end(), &r) == d.keep.end())
+        d.keep.push_back(&r);
+  }
+}
+
 // A received change that stands, of a competitor a move made here and not sent yet took
 // elsewhere: it was made before that move (the move is stamped later), so it lands on
 // the competitor where the move took him, as at the peers, which take it before the
@@ -544,6 +563,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
   // change made before them lands.
   KeepOwnChangesUnlessQuiet();
   const std::unordered_map<std::string, std::string> kept = KeptMoves();
+  const std::vector<FoundChange> heldRecords = KeptOwnRecords();
   const ReceivedChangeKeys keys;
   {
     std::lock_guard<std::mutex> guard(o.lock);
@@ -552,6 +572,7 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     d = Decide(o, body, stamp);
     o.kept = nullptr;
     FollowKeptMove(o, d, kept, TargetOf(body).Key());
+    if (d.verdict == Verdict::Apply) KeepHeldOwnFields(d, heldRecords);
     touched = TouchedBibs(o, body, d);
     // What a class keeps empty: as held before a peer's change of it first lands here,
     // and as its latest record gives it.

@@ -18,6 +18,7 @@
 #include "core/text_utils.h"
 #include "core/time_value.h"
 #include "core/work_folder.h"
+#include "core/xml_records.h"
 #include "network/change_distribution.h"
 #include "network/change_order.h"
 #include "network/connection_threads.h"
@@ -514,6 +515,48 @@ TEST_F(OpenDialogChangesTest, ASheetsOkOfOneFieldKeepsAnotherFieldReceivedMeanwh
     EXPECT_EQ(block.find("Hiihtaja 2"), std::string::npos) << block.substr(0, 40);
   }
   EXPECT_TRUE(club);
+}
+
+// The sheet's "Käytä" gave a club here and the sheet stays open; a peer's change of that
+// club, and a whole record of him come again (his creation given twice, a copy), arrive
+// before the club went. The club the sheet gave goes later than both (it is stamped
+// when it goes), so it stays here as the sheet left it and it is what goes out: applying
+// the peer's record over it, the held change went carrying the peer's club, and the
+// operator's edit reached no workstation.
+TEST_F(OpenDialogChangesTest, AClubGivenByKaytaStaysThroughAPeersRecordOfHimAndGoesOut) {
+  const int who = FindCompetitorByClassBib(1, 2);
+  FillField(CompetitorAt(who).club.data(), 36, "Vieras Seura");
+  FillField(CompetitorAt(who).name.data(), 32, "Hiihtaja Kaksi");
+  const std::string club = BuildEventRecord('U', who, 1, 0);
+  std::string whole;
+  BuildCompetitorXml(who, &whole, AllXmlRecordFields(), kPrecisionHundredths);
+  FillField(CompetitorAt(who).club.data(), 36, "");
+  FillField(CompetitorAt(who).name.data(), 32, "Hiihtaja 2");
+  for (const std::string& received : {club, whole}) {
+    SCOPED_TRACE(received.substr(0, 30));
+    FillField(CompetitorAt(who).club.data(), 36, "");
+    FindChanges();
+    platform::PumpMessages();
+    testing::PeerOutboxCatch peer;
+    platform::ScriptDialog("KILPAILIJA", [&](platform::Hwnd sheet) {
+      platform::PropSheetSetCurSel(sheet, 0);
+      const platform::Hwnd page = platform::PropSheetGetPage(sheet, 0);
+      platform::UserSetText(platform::GetDlgItem(page, sheet_ids::kClub), "Oma Seura");
+      EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_APPLYNOW));
+      FromPeer(received);
+      EXPECT_EQ(TrimmedField(CompetitorAt(who).club.data(), 36), "Oma Seura") << "while the sheet is open";
+      EXPECT_TRUE(platform::PropSheetPressButton(sheet, platform::PSBTN_OK));
+    });
+    EditCompetitor(main_, who);
+    FindChanges();
+    platform::PumpMessages();
+    EXPECT_EQ(TrimmedField(CompetitorAt(who).club.data(), 36), "Oma Seura");
+    const std::vector<std::string> sent = peer.Take();
+    EXPECT_TRUE(ClubSent(sent, 2, "Oma Seura"));
+    EXPECT_FALSE(ClubSent(sent, 2, "Vieras Seura"));
+  }
+  // The whole record's other fields stand.
+  EXPECT_EQ(TrimmedField(CompetitorAt(who).name.data(), 32), "Hiihtaja Kaksi");
 }
 
 // A class drawn anew at another workstation moves the competitor whose sheet is open
