@@ -120,7 +120,12 @@ void WriteEntriesXmlClub(std::string* out, std::string_view club) {
 int WriteEntriesXmlFile(platform::Hwnd owner, std::string_view path) {
   std::vector<uint16_t> clubs(static_cast<size_t>(Event().CompetitorCount()) + 2);
   const int n = ListDistinctClubs(clubs);
-  if (n < 1) return -1;
+  if (n < 1) {
+    // The file is grouped by club: with none there is nothing to write, and that is said.
+    platform::MessageBox(owner, "Kilpailijoilla ei ole seuroja: ilmoittautumistiedostoa ei tehty.",
+                         "Lis\xe4tietoa", platform::MB_OK);
+    return -1;
+  }
   SortOrder(clubs, n, CompareClub);
   std::string text = WithCrLf(kDeclaration);
   text += "\r\n<race>\r\n";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/event_data.h"
 #include "core/point_nodes.h"
 #include "core/xml_records.h"
@@ -94,6 +96,18 @@ TEST_F(RaceXmlTest, TheEntriesFileGroupsCompetitorsByClubInNameOrder) {
   EXPECT_EQ(testing::XmlQuery(path, "[len(c.findall('Competitor')) for c in root.findall('club')]"), "[1, 2]");
   EXPECT_EQ(testing::XmlQuery(path, "root.find('club').find('Competitor').find('name').text.strip()"),
             "\xc3\x84im\xc3\xa4l\xc3\xa4 S\xc3\xb6t\xc3\xb6");
+}
+
+// Without a club there is no entries file to write (it is grouped by club): no file is
+// left and the operator is told, not left with a command that did nothing.
+TEST_F(RaceXmlTest, TheEntriesFileWithoutClubsIsToldAndNotMade) {
+  Event().Reset(64, 11);
+  const std::string path = dir_.File("ilmot.xml");
+  platform::ScriptFileDialog(path);
+  platform::ScriptMessageBox("Kilpailijoilla ei ole seuroja: ilmoittautumistiedostoa ei tehty.", "Lis\xe4tietoa",
+                             platform::IDOK);
+  EXPECT_EQ(FormatsCommand(0, 40070, 0, 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
