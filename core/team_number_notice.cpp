@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/event_data.h"
+#include "core/field_text.h"
 #include "core/log.h"
 #include "core/text_utils.h"
 
@@ -12,21 +13,11 @@ namespace tikora {
 
 namespace {
 
-std::string NoticeField(const char* field, int width) {
-  std::string text(field, static_cast<size_t>(width));
-  if (size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  text = text.substr(first);
-  text.resize(static_cast<size_t>(TrimmedLength(text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::string NoticeClassCode(int cls) { return NoticeField(ClassAt(cls).code.data(), 6); }
+std::string NoticeClassCode(int cls) { return TrimmedField(ClassAt(cls).code.data(), 6); }
 
 // The team's name, and its bib when it stands under a clash bib.
 std::string NoticeTeamName(const Competitor& t) {
-  std::string name = NoticeField(t.name.data(), 32);
+  std::string name = TrimmedField(t.name.data(), 32);
   if (t.bib < 0) name += " (" + std::to_string(t.bib) + ")";
   return name;
 }
@@ -64,7 +55,7 @@ std::vector<std::string> TeamNumberNotices(const std::function<bool(int cls)>& w
   std::sort(clashAlone.begin(), clashAlone.end());
   for (int t : clashAlone) {
     const Competitor& c = CompetitorAt(t);
-    lines.push_back("Joukkue " + NoticeField(c.name.data(), 32) + " (" + NoticeClassCode(c.classIndex) +
+    lines.push_back("Joukkue " + TrimmedField(c.name.data(), 32) + " (" + NoticeClassCode(c.classIndex) +
                     ") numerolla " + std::to_string(c.bib) + "; anna joukkueelle oma numero");
   }
   return lines;

@@ -8,6 +8,7 @@
 
 #include "core/competitor_table.h"
 #include "core/event_data.h"
+#include "core/field_text.h"
 #include "core/log.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
@@ -31,20 +32,10 @@ namespace tikora {
 
 namespace {
 
-std::string Trimmed(const char* field, int width) {
-  std::string text(field, static_cast<size_t>(width));
-  if (size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  text = text.substr(first);
-  text.resize(static_cast<size_t>(TrimmedLength(text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::string ClassCode(int cls) { return Trimmed(ClassAt(cls).code.data(), 6); }
+std::string ClassCode(int cls) { return TrimmedField(ClassAt(cls).code.data(), 6); }
 
 std::vector<std::string> Words(const Competitor& c) {
-  const std::string name = Trimmed(c.name.data(), 32);
+  const std::string name = TrimmedField(c.name.data(), 32);
   std::vector<std::string> words;
   for (size_t at = 0; at < name.size() && words.size() < 9;) {
     size_t end = name.find(' ', at);
@@ -114,14 +105,14 @@ int WriteHegoTeams(int team, std::string* out, int* broken) {
   const int runners = Runners(cls);
   if (runners) CopyAlternatingLegs(legs, members, runners);
   const std::string code = ClassCode(cls);
-  const std::string name = Trimmed(t.name.data(), 32);
+  const std::string name = TrimmedField(t.name.data(), 32);
   char head[96];
   snprintf(head, sizeof head, "%d;;%d;%d;%d;%s;;", t.bib, TeamNumber(t), TeamNumber(t), TeamNumber(t),
            HegoCategory(cls));
-  std::string row = head + name + ";" + TeamShortName(name) + ";" + Trimmed(t.club.data(), 36) + ";" + code + ";";
+  std::string row = head + name + ";" + TeamShortName(name) + ";" + TrimmedField(t.club.data(), 36) + ";" + code + ";";
   for (int leg = 1; leg <= (runners ? runners : legs); ++leg) {
     const int m = members[static_cast<size_t>(leg)];
-    row += (m >= 0 ? Trimmed(CompetitorAt(m).licence.data(), 8) : std::string()) + ";;;";
+    row += (m >= 0 ? TrimmedField(CompetitorAt(m).licence.data(), 8) : std::string()) + ";;;";
   }
   *out += Row(row);
   int rows = 1;
@@ -138,8 +129,8 @@ int WriteHegoTeams(int team, std::string* out, int* broken) {
     const Competitor& c = CompetitorAt(m);
     char legHead[24];
     snprintf(legHead, sizeof legHead, ";%d;;", leg);
-    *out += Row(legHead + Trimmed(c.licence.data(), 8) + ";" + Trimmed(c.fisCode.data(), 10) + ";" +
-                HegoCategory(c.classIndex) + ";" + NameFields(c) + ";" + Trimmed(c.club.data(), 36) + ";" +
+    *out += Row(legHead + TrimmedField(c.licence.data(), 8) + ";" + TrimmedField(c.fisCode.data(), 10) + ";" +
+                HegoCategory(c.classIndex) + ";" + NameFields(c) + ";" + TrimmedField(c.club.data(), 36) + ";" +
                 ClassCode(c.classIndex) + ";;;;;;;;;;;;;");
     ++rows;
   }
@@ -151,7 +142,7 @@ int WriteHegoTeams(int team, std::string* out, int* broken) {
 std::string PartnerStartTime(int competitor) {
   char text[kTimeTextSize];
   FormatTime(text, GetStartTime(competitor), kPrecisionSeconds);
-  std::string time = Trimmed(text, static_cast<int>(strlen(text)));
+  std::string time = TrimmedField(text, static_cast<int>(strlen(text)));
   for (char& ch : time)
     if (ch == '.') ch = ':';
   return time;
@@ -176,7 +167,7 @@ int WriteWebscorerFile(std::string_view path, std::span<const uint16_t> classes)
     snprintf(distance, sizeof distance, "%.1f km", ClassAt(cls).distance);
     for (uint16_t i : ClassOrder(cls)) {
       const Competitor& c = CompetitorAt(i);
-      text += Row(Trimmed(c.name.data(), 32) + "\t" + Trimmed(c.club.data(), 36) + "\t" + distance + "\t" +
+      text += Row(TrimmedField(c.name.data(), 32) + "\t" + TrimmedField(c.club.data(), 36) + "\t" + distance + "\t" +
                   ClassCode(cls) + "\t" + std::to_string(c.bib) + "\t" + PartnerStartTime(i));
       ++rows;
     }
@@ -232,8 +223,8 @@ int WriteHegoData(platform::Hwnd owner, std::string_view path) {
         if (c.leg == 0) rows += WriteHegoTeams(i, &text, &broken);
         continue;
       }
-      text += Row(std::to_string(c.bib) + ";" + Trimmed(c.licence.data(), 8) + ";" + Trimmed(c.fisCode.data(), 10) +
-                  ";" + HegoCategory(cls) + ";" + NameFields(c) + ";" + Trimmed(c.club.data(), 36) + ";" +
+      text += Row(std::to_string(c.bib) + ";" + TrimmedField(c.licence.data(), 8) + ";" + TrimmedField(c.fisCode.data(), 10) +
+                  ";" + HegoCategory(cls) + ";" + NameFields(c) + ";" + TrimmedField(c.club.data(), 36) + ";" +
                   ClassCode(cls) + ";" + PartnerStartTime(i));
       ++rows;
     }
@@ -360,7 +351,7 @@ int ReadHegoIdentifierFile(platform::Hwnd owner, std::string_view path) {
       if (k >= 1) {
         char text[64];
         snprintf(text, sizeof text, "Nro %d, sarja ", c.bib);
-        platform::MessageBox(owner, text + ClassCode(c.classIndex) + " " + Trimmed(c.name.data(), 32),
+        platform::MessageBox(owner, text + ClassCode(c.classIndex) + " " + TrimmedField(c.name.data(), 32),
                              "T\xe4m\xe4kin p\xe4ivitetty", platform::MB_OK);
       }
     }

@@ -19,13 +19,6 @@ ClassSelectionData& ClassSelection() {
   return state;
 }
 
-std::string TrimmedField(const char* field, int width) {
-  std::string text(field, strnlen(field, static_cast<size_t>(width)));
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string ClassCodeField(int cls) {
   const ClassRecord& c = ClassAt(cls);
   std::string code(c.code.data(), strnlen(c.code.data(), c.code.size()));

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "core/field_text.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
 
@@ -59,8 +60,6 @@ ClassSelectionData& ClassSelection();
 
 // The code of a class as the combo and the boxes show it: the field's 6 characters.
 std::string ClassCodeField(int cls);
-// A fixed-width field without blanks at its ends, cut at a zero byte (Windows-1252).
-std::string TrimmedField(const char* field, int width);
 
 bool ClassPassesFilter(int cls, int filter);
 
