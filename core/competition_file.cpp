@@ -162,8 +162,9 @@ struct DamageReport {
     else
       ++recordLinesHidden;
   }
+  // `line` begins with the file's name: the box lists lines of several files.
   void File(const std::string& nativePath, const std::string& line) {
-    AppendLog("Virhe:", (nativePath + ": " + line).c_str());
+    AppendLog("Virhe:", line.c_str());
     lines.push_back(line);
     damagedFiles.push_back(nativePath);
   }
@@ -198,7 +199,7 @@ void ReportDamage(const std::string& path, DamageReport& report, int kept, bool 
     }
   }
   if (!copies.empty()) {
-    text += "\nVioittunut tiedosto on tallessa:";
+    text += copies.size() == 1 ? "\nVioittunut tiedosto on tallessa:" : "\nVioittuneet tiedostot ovat tallessa:";
     for (const std::string& copy : copies) text += "\n  " + copy;
   }
   text += competitionDamaged || !uncopied.empty()
@@ -361,16 +362,16 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
     const std::string file = CompanionFilePath(path, companion.extension);
     if (report.unusable) {
       char where[48];
-      std::snprintf(where, sizeof where, "\nrivist\xc3\xa4 %d alkaen hyl\xc3\xa4tty", report.firstRefused);
+      std::snprintf(where, sizeof where, "rivist\xc3\xa4 %d alkaen hyl\xc3\xa4tty", report.firstRefused);
       // Kept aside before it is told, so that the box can say where its lines are.
       const std::string copy = KeepDamagedCopy(file);
       Tell(notice,
-           file + where + (copy.empty() ? "\nKopiota ei voitu tehd\xc3\xa4." : "\nTallessa: " + copy),
+           file + "\n" + where + (copy.empty() ? "\nKopiota ei voitu tehd\xc3\xa4." : "\nTallessa: " + copy),
            kWrongFormatCaption);
       // Told already; listed among the damaged files like the others' (the copy made
       // again is found to be this one).
       damage.damagedFiles.push_back(file);
-      AppendLog("Virhe:", (file + where).c_str());
+      AppendLog("Virhe:", (file + ": " + where).c_str());
     } else if (report.refused > 0) {
       damage.File(file, file + ": " + Number(report.refused) + " rivi\xc3\xa4 hyl\xc3\xa4tty, ensimm\xc3\xa4inen rivi " +
                             Number(report.firstRefused) + ".");
@@ -397,6 +398,14 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice, con
     }
     e.damagedPath = platform::NativePath(path);
     e.damagedCompetitionFile = false;
+  } else if (e.damagedPath == platform::NativePath(path)) {
+    // The file that opened damaged before opens sound now: a save over it loses nothing
+    // and asks nothing. The question follows the damaged file, not the competition: a
+    // sound open of another file leaves it for a later save over this one.
+    e.damagedPath.clear();
+    e.damagedCopies.clear();
+    e.damagedCompetitionFile = false;
+    e.damagedUncopied.clear();
   }
   AppendLog("Avaus:", text.c_str());
   // The peers hold the same competition: only what changes from here on goes to them.

@@ -72,7 +72,9 @@ int OpenCompetitionFile(std::string_view path, const OperatorNotice& notice = {}
 // The first save over a file that opened damaged asks `overwriteDamaged` first where it
 // would write over what is kept nowhere else: the damaged competition file, or a damaged
 // file that could not be copied aside. No saves nothing (-1). Where only companion lines
-// were refused and the files were copied aside, it does not ask.
+// were refused and the files were copied aside, it does not ask. The question follows
+// the damaged file: a sound open of that file ends it; a sound open of another file, a
+// new competition or a save under another name leave it for a save over that file.
 int SaveCompetitionFile(std::string_view path, const OperatorNotice& notice = {},
                         const OperatorQuestion& overwriteDamaged = {});
 

@@ -477,6 +477,7 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
     const char* firstLine;  // how the box begins after the competition's path
     const char* companion = nullptr;  // another file beside it, with these bytes
     Bytes companionBytes = {};
+    bool bothKept = false;  // the competition file and the companion are kept aside
   };
   const Case cases[] = {
       {"cut short", sound.substr(0, 2000), soundVaj, {108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118},
@@ -506,7 +507,7 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
       {"cut short and a membership line damaged", sound.substr(0, 2000), soundVaj,
        {108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118},
        {"luettiin 7 kilpailijaa", "kisa.ESR: 1 rivi\xc3\xa4 hyl\xc3\xa4tty"}, "kisa.dat", kDamaged, "kisa.ESR",
-       "roskaa\r\n"},
+       "roskaa\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -521,7 +522,11 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
     if (c.companion) {
       ASSERT_TRUE(platform::WriteFileAtomic(PathOf(c.companion), c.companionBytes));
     }
+    Bytes log;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+    const size_t logBefore = log.size();
     const int kept = Open(path);
+    log = Read(WorkFilePath("Tikora.log")).substr(logBefore);
     std::set<int> bibs;
     for (int i = 0; i < kept; ++i) bibs.insert(CompetitorAt(i).bib);
     for (int bib = 101; bib <= 118; ++bib) {
@@ -537,6 +542,19 @@ TEST_F(CompetitionFileTest, ADamagedFileOpensWithItsSoundRecordsAndIsToldAndKept
     const std::string damaged = PathOf(c.damaged);
     EXPECT_NE(told[0].text.find(damaged + ".vioittunut"), std::string::npos) << told[0].text;
     EXPECT_EQ(Read(damaged + ".vioittunut"), Read(damaged));
+    // One copy is "tallessa" in the singular, several in the plural.
+    const std::string keptAside =
+        c.bothKept ? "\nVioittuneet tiedostot ovat tallessa:\n  " + path + ".vioittunut\n  " +
+                         PathOf(c.companion) + ".vioittunut"
+                   : "\nVioittunut tiedosto on tallessa:\n  " + damaged + ".vioittunut";
+    EXPECT_NE(told[0].text.find(keptAside), std::string::npos) << told[0].text;
+    // The log names a companion's refused lines by its file once.
+    const char* companion = c.companion ? c.companion : strcmp(c.damaged, "kisa.dat") != 0 ? c.damaged : nullptr;
+    if (companion) {
+      const std::string refused = PathOf(companion) + ": ";
+      EXPECT_NE(log.find("Virhe: " + refused), std::string::npos) << log;
+      EXPECT_EQ(log.find(refused + refused), std::string::npos) << log;
+    }
 
     std::vector<OperatorMessage> asked;
     const Bytes before = Read(path);
@@ -656,12 +674,22 @@ TEST_F(CompetitionFileTest, TheSaveOverADamagedOpenAsksTrueToWhatWasRefused) {
       for (int n = 1; n < 100; ++n)
         ASSERT_TRUE(platform::WriteFileAtomic(companion + ".vioittunut" + (n == 1 ? "" : std::to_string(n)), "toinen"));
     }
+    Bytes log;
+    platform::ReadWholeFile(WorkFilePath("Tikora.log"), &log);
+    const size_t logBefore = log.size();
     const int kept = Open(path);
     ASSERT_GE(kept, 0);
     if (c.caption) {
       ASSERT_EQ(told.size(), 1u);
       EXPECT_EQ(told[0].caption, c.caption);
       EXPECT_TRUE(told[0].text.ends_with(c.boxEnds)) << told[0].text;
+      // The log names the damaged companion once, on the line it labels.
+      log = Read(WorkFilePath("Tikora.log")).substr(logBefore);
+      if (!companion.empty()) {
+        EXPECT_NE(log.find("Virhe: " + companion + ": "), std::string::npos) << log;
+        EXPECT_EQ(log.find(companion + ": " + companion), std::string::npos) << log;
+      }
+      EXPECT_EQ(log.find("\nrivist"), std::string::npos) << log;
     } else {
       EXPECT_TRUE(told.empty()) << told[0].text;
     }
@@ -698,6 +726,91 @@ TEST_F(CompetitionFileTest, TheSaveOverADamagedOpenAsksTrueToWhatWasRefused) {
     EXPECT_EQ(asked.size(), 2u);
   }
   clearAside();
+  SetWorkFolder("");
+}
+
+// The question of the first save follows the file that opened damaged: a sound open of
+// that file (put right meanwhile) ends it, and a save over it asks nothing. A sound open
+// of another file, a new competition or a save under another name leave it: a later save
+// over the damaged file still asks. The steps run in order; the last save is over
+// `saveOver` and is answered "Ei".
+TEST_F(CompetitionFileTest, TheDamagedOpensQuestionFollowsTheDamagedFile) {
+  SetWorkFolder(dir.path().string());
+  AddClass(1, "H21", 0);
+  for (int i = 0; i < 6; ++i) AddPerson(1, 101 + i, "Hiiht\xe4j\xe4");
+  const std::string kisa = PathOf("kisa.dat");
+  const std::string muu = PathOf("muu.dat");
+  ASSERT_EQ(Save(kisa), 6);
+  ASSERT_EQ(Save(muu), 6);
+  const Bytes sound = Read(kisa);
+  const Bytes cut = sound.substr(0, sound.size() - 100);  // the last record lost
+  enum Step { kOpenDamaged, kOpenSound, kOpenOther, kNewCompetition, kSaveAsOther };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const std::string& saveOver;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"damaged open, then save", {kOpenDamaged}, kisa, true},
+      {"damaged open, sound open of the same file, then save", {kOpenDamaged, kOpenSound}, kisa, false},
+      {"the same, damaged again", {kOpenDamaged, kOpenSound, kOpenDamaged}, kisa, true},
+      {"damaged open, another file opened, saved over", {kOpenDamaged, kOpenOther}, muu, false},
+      {"damaged open, another file opened, saved over the damaged one", {kOpenDamaged, kOpenOther}, kisa, true},
+      {"damaged open, a new competition saved under another name", {kOpenDamaged, kNewCompetition}, muu, false},
+      {"damaged open, a new competition saved over the damaged file", {kOpenDamaged, kNewCompetition}, kisa, true},
+      {"damaged open, saved as another, then over the damaged file", {kOpenDamaged, kSaveAsOther}, kisa, true},
+      {"damaged open, saved as another, that opened and saved", {kOpenDamaged, kSaveAsOther, kOpenOther}, muu,
+       false},
+  };
+  std::vector<OperatorMessage> asked;
+  auto no = [&asked](const OperatorMessage& m) {
+    asked.push_back(m);
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Event().Reset(200, 20);
+    Times().Reset();
+    ASSERT_TRUE(platform::WriteFileAtomic(muu, sound));
+    asked.clear();
+    for (const Step step : c.steps) {
+      switch (step) {
+        case kOpenDamaged:
+          ASSERT_TRUE(platform::WriteFileAtomic(kisa, cut));
+          ASSERT_EQ(Open(kisa), 5);
+          ASSERT_EQ(told.size(), 1u);
+          break;
+        case kOpenSound:
+          ASSERT_TRUE(platform::WriteFileAtomic(kisa, sound));
+          ASSERT_EQ(Open(kisa), 6);
+          EXPECT_TRUE(told.empty()) << told[0].text;
+          break;
+        case kOpenOther:
+          ASSERT_GT(Open(muu), 0);
+          EXPECT_TRUE(told.empty()) << told[0].text;
+          break;
+        case kNewCompetition:
+          ClearCompetition();
+          break;
+        case kSaveAsOther:
+          EXPECT_GE(SaveCompetitionFile(muu, {}, no), 0);
+          break;
+      }
+    }
+    ASSERT_TRUE(asked.empty()) << asked[0].text;
+    const Bytes before = Read(c.saveOver);
+    const int saved = SaveCompetitionFile(c.saveOver, {}, no);
+    if (c.asks) {
+      EXPECT_EQ(saved, -1);
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_TRUE(asked[0].text.starts_with(kisa + "\nTiedosto oli vioittunut, kun se avattiin.")) << asked[0].text;
+      EXPECT_EQ(Read(c.saveOver), before);
+    } else {
+      EXPECT_GE(saved, 0);
+      EXPECT_TRUE(asked.empty()) << asked[0].text;
+    }
+  }
   SetWorkFolder("");
 }
 
