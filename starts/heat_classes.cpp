@@ -1,6 +1,7 @@
 #include "starts/heat_classes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -101,24 +102,76 @@ bool SetHeatTeamBib(int team, int bib, const OperatorNotice& notice) {
   return true;
 }
 
+// Tells `notice` that `bib` is worn in heat class `heat` by record `wearer`, and that
+// record `source` was not moved there (a team, or a competitor of an individual heat).
+void TellBibWorn(int heat, int bib, int wearer, int source, const OperatorNotice& notice) {
+  if (!notice) return;
+  const Competitor& h = CompetitorAt(wearer);
+  const Competitor& s = CompetitorAt(source);
+  const std::string code = AnsiToUtf8(TrimmedField(ClassAt(heat).code.data(), 6));
+  const std::string held = AnsiToUtf8(TrimmedField(h.name.data(), static_cast<int>(h.name.size())));
+  const std::string moved = AnsiToUtf8(TrimmedField(s.name.data(), static_cast<int>(s.name.size())));
+  const char* who = ClassAt(heat).legs > 0 ? "Joukkuetta" : "Kilpailijaa";
+  char text[200];
+  std::snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s.\n%s %s ei siirretty.", bib, code.c_str(),
+                held.c_str(), who, moved.c_str());
+  notice({text, "Virhe"});
+}
+
 // Whether relay heat `heat` has `bib` free for the team of record `source`: no record
 // holds it where a new team of the heat needs it free (RelayTeamBibHolder). Where one
 // does, told to `notice` with the holder.
 bool HeatTeamBibFree(int heat, int bib, int source, const OperatorNotice& notice) {
   const int holder = RelayTeamBibHolder(heat, bib);
   if (holder < 0) return true;
-  if (notice) {
-    const Competitor& h = CompetitorAt(holder);
-    const Competitor& s = CompetitorAt(source);
-    const std::string code = AnsiToUtf8(TrimmedField(ClassAt(heat).code.data(), 6));
-    const std::string held = AnsiToUtf8(TrimmedField(h.name.data(), static_cast<int>(h.name.size())));
-    const std::string moved = AnsiToUtf8(TrimmedField(s.name.data(), static_cast<int>(s.name.size())));
-    char text[200];
-    std::snprintf(text, sizeof text, "Numero %d on jo sarjassa %s: %s.\nJoukkuetta %s ei siirretty.", bib,
-                  code.c_str(), held.c_str(), moved.c_str());
-    notice({text, "Virhe"});
-  }
+  TellBibWorn(heat, bib, holder, source, notice);
   return false;
+}
+
+// Who wears `bib` (above 0) in heat class `heat`: a record of the class, or in a relay
+// heat a leg of one of its teams (whose legs may run in leg classes of their own). A leg
+// is named by its team record. -1 none.
+int HeatBibWearer(int heat, int bib) {
+  if (bib < 1) return -1;
+  const bool relay = ClassAt(heat).legs > 0;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.bib != bib) continue;
+    if (c.classIndex != heat && !(relay && c.leg > 0)) continue;
+    const int team = relay && c.leg > 0 ? OwnTeamRecord(i) : i;
+    if (c.classIndex == heat) return team >= 0 ? team : i;
+    if (team >= 0 && CompetitorAt(team).classIndex == heat) return team;
+  }
+  return -1;
+}
+
+// The bibs a team copied into relay heat `heat` asked to wear `bib` gets there, its own
+// bibs not copied (CopyRelayTeamToClass): the team's (RelayTeamBib) with its legs', and
+// `bib` itself, which a team keeping its bib must find free too (a drawn heat gives bibs
+// of its own).
+std::vector<int> GivenTeamBibs(int heat, int bib) {
+  const int given = RelayTeamBib(heat, bib);
+  std::vector<int> bibs = {given};
+  if (!(ClassAt(heat).flags[0] & kClassDrawn) && given != bib) bibs.push_back(bib);
+  const int legs = ClassAt(heat).legs;
+  const int runners = (ClassAt(heat).flags[1] & kClassPairSprintMask) + 1;
+  // Alternating legs repeat the bibs of the first runners.
+  const int own = runners > 1 ? std::min(runners, legs) : legs;
+  for (int k = 1; k <= own; ++k) bibs.push_back(LegBib(heat, given, k, legs));
+  return bibs;
+}
+
+// Whether the copy of individual `source` would be refused as the competitor already in
+// `heat` (CopyCompetitorToClass with its duplicate check: a namesake of the same licence).
+bool AlreadyInHeat(int source, int heat) {
+  const Competitor& s = CompetitorAt(source);
+  const int same = FindClassMemberByName(std::string_view(s.name.data(), s.name.size()), heat);
+  if (same < 0) return false;
+  const Competitor& other = CompetitorAt(same);
+  for (size_t i = 0; i < s.licence.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(s.licence[i])) != std::toupper(static_cast<unsigned char>(other.licence[i])))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -129,6 +182,32 @@ bool HeatTeamBibFits(int heat, int bib, bool written, const OperatorNotice& noti
   if (givenFits && (!written || LegBibsFit(heat, bib))) return true;
   if (notice) notice({LegBibsDoNotFitText(heat, givenFits ? bib : given), "Virhe"});
   return false;
+}
+
+bool HeatBibsFree(int heat, std::span<const int> bibs, int source, const OperatorNotice& notice) {
+  for (int bib : bibs) {
+    const int wearer = HeatBibWearer(heat, bib);
+    if (wearer < 0) continue;
+    TellBibWorn(heat, bib, wearer, source, notice);
+    return false;
+  }
+  return true;
+}
+
+bool HeatCompetitorBibFree(int heat, int bib, int source, const OperatorNotice& notice) {
+  if (AlreadyInHeat(source, heat)) return true;
+  const int bibs[] = {bib};
+  return HeatBibsFree(heat, bibs, source, notice);
+}
+
+std::vector<int> KeptTeamBibs(int source, int heat) {
+  const int sourceLegs = ClassAt(CompetitorAt(source).classIndex).legs;
+  std::vector<int16_t> members(static_cast<size_t>(std::max(sourceLegs, 0)) + 2, -1);
+  std::vector<int> bibs = {CompetitorAt(source).bib};
+  if (CheckRelayTeam(source, members, sourceLegs) < 1) return bibs;
+  for (int j = 1; j <= std::min<int>(sourceLegs, ClassAt(heat).legs); ++j)
+    if (members[static_cast<size_t>(j)] >= 0) bibs.push_back(CompetitorAt(members[static_cast<size_t>(j)]).bib);
+  return bibs;
 }
 
 char StageLetter(int stage, std::string_view letters) {
@@ -241,13 +320,17 @@ int MoveListItemToHeatClass(Hwnd dialog, int listId, int heatClass, int row, int
   const bool relay = ClassAt(heatClass).legs > 0;
   int copy = -1;
   if (relay) {
-    // Only the leg bibs' refusal, and a placing's bib another of the heat wears, are told
-    // here: the copy's other refusals stay as they were. Two teams of one bib in one
-    // heat could not be told apart by bib (nor their legs).
+    // Only the leg bibs' refusal, and a bib another of the heat wears, are told here:
+    // the copy's other refusals stay as they were. Two teams of one bib in one heat
+    // could not be told apart by bib (nor their legs). A team keeping its bib keeps it
+    // with its legs' where no team of the heat wears one of them.
     if (bibOffset > 0 && !HeatTeamBibFree(heatClass, bib, source, notice)) return -3;
+    if (bibOffset <= 0 && !HeatBibsFree(heatClass, GivenTeamBibs(heatClass, bib), source, notice)) return -3;
     if (!HeatTeamBibFits(heatClass, bib, bibOffset > 0, notice)) return -3;
     copy = CopyRelayTeamToClass(source, heatClass, 0, bib, false);
   } else {
+    // Nor do two competitors of the heat wear one bib.
+    if (!HeatCompetitorBibFree(heatClass, bib, source, notice)) return -3;
     copy = CopyCompetitorToClass(source, heatClass, 0, true, true);
     if (copy >= 0 && clearTags) {
       CompetitorAt(source).tag = TagId{};
@@ -274,12 +357,15 @@ int MovePlaceToHeatClass(Hwnd dialog, int listId, int heatClass, int placing, bo
   int copy = -1;
   const int bib = newBib > 0 ? newBib : CompetitorAt(source).bib;
   if (ClassAt(heatClass).legs > 0) {
-    // A team given a bib takes it with its legs, where no other of the heat wears it.
+    // A team given a bib takes it with its legs, where no other of the heat wears it; a
+    // team keeping its bib, where no other wears it nor one of its legs' bibs.
     if (newBib > 0 && !HeatTeamBibFree(heatClass, bib, source, notice)) return -2;
+    if (newBib <= 0 && !HeatBibsFree(heatClass, GivenTeamBibs(heatClass, bib), source, notice)) return -2;
     if (!HeatTeamBibFits(heatClass, bib, newBib > 0, notice)) return -2;
     copy = CopyRelayTeamToClass(source, heatClass, 0, bib, false);
     if (copy >= 0 && newBib > 0) SetHeatTeamBib(copy, bib, notice);
   } else {
+    if (!HeatCompetitorBibFree(heatClass, bib, source, notice)) return -2;
     copy = CopyCompetitorToClass(source, heatClass, 0, true, true);
     if (copy >= 0) CompetitorAt(copy).bib = static_cast<int16_t>(bib);
   }

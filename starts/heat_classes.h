@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/operator_message.h"
 #include "core/records.h"
@@ -57,18 +58,34 @@ int FindListItemByPlace(platform::Hwnd dialog, int listId, int placing, int32_t*
 // it (RelayTeamBib) and, with `written`, `bib` itself written over that afterwards give
 // leg bibs that fit (LegBibsFit). Where not, told to `notice`.
 bool HeatTeamBibFits(int heat, int bib, bool written, const OperatorNotice& notice);
+// Whether heat class `heat` can take record `source` under `bibs` (those below 1 are no
+// bibs): no competitor of the heat wears one, nor, in a relay heat, a leg of one of its
+// teams (two of one heat under one bib could not be told apart). The first worn is told
+// to `notice`: "Numero N on jo sarjassa X: <wearer>.\nJoukkuetta <moved> ei siirretty."
+// ("Kilpailijaa" in an individual heat).
+bool HeatBibsFree(int heat, std::span<const int> bibs, int source, const OperatorNotice& notice);
+// HeatBibsFree for individual `source` under `bib`; true where the copy would be refused
+// as the competitor already in the heat (CopyCompetitorToClass's duplicate check), which
+// stays that copy's own refusal.
+bool HeatCompetitorBibFree(int heat, int bib, int source, const OperatorNotice& notice);
+// The bibs relay team `source` wears in relay heat `heat` copied with its own bibs
+// (CopyRelayTeamToClass copying bibs): its team record's and its legs' up to the heat's.
+std::vector<int> KeptTeamBibs(int source, int heat);
 // Copies the row's competitor (a relay team into a relay heat) into the heat class.
 // With `bibOffset` above 0 the copy's bib is the placing + offset - 1. The new index;
 // -1 bad row, -2 already there, -3 the copy failed. A relay team copied under a new bib
 // has its legs renumbered to follow it. A team whose leg bibs would not fit is refused
 // (or, past the copy, keeps the bib it was copied under), told to `notice`; so is a team
-// whose placing's bib another record of the heat already wears (two teams of one bib).
+// whose placing's bib another record of the heat already wears (two teams of one bib),
+// a team keeping its bib where a team of the heat wears it or one of its legs' bibs,
+// and a competitor whose bib another of an individual heat wears (HeatBibsFree).
 int MoveListItemToHeatClass(platform::Hwnd dialog, int listId, int heatClass, int row, int bibOffset, bool removeRow,
                             bool clearTags, const OperatorNotice& notice = {});
 // Copies the listed competitor of the placing, keeping its bib, or with `newBib` above 0
 // under that bib (a relay team's legs following it). The new index; -1 the placing is
-// not listed, -2 the copy failed (a team whose leg bibs would not fit, or whose new bib
-// another record of the heat wears, told to `notice`), -3 a row without a competitor.
+// not listed, -2 the copy failed (a team whose leg bibs would not fit, or whose bib, or a
+// leg's, another of the heat wears, a competitor whose bib another of the heat wears,
+// each told to `notice`), -3 a row without a competitor.
 int MovePlaceToHeatClass(platform::Hwnd dialog, int listId, int heatClass, int placing, bool removeRow,
                          const OperatorNotice& notice = {}, int newBib = 0);
 

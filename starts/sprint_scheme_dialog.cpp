@@ -286,8 +286,11 @@ void FindHeat(Hwnd dialog) {
 
 enum class Moved { kYes, kRefused, kSlip };
 // One qualifier into the heat on `lane` (from 1): kRefused when the copy failed, kSlip
-// when the next bib is no bib or a relay team's legs would not fit under it (told; the
-// moves stop). A team of its own bib whose legs would not fit is told and refused.
+// when the next bib is no bib, a relay team's legs would not fit under it, or another
+// competitor of an individual heat wears it (told; the moves stop). A team of its own
+// bib whose legs would not fit is told and refused; so is a qualifier keeping a bib that
+// another of the heat wears (a team: its own or one of its legs'), which two qualifiers
+// of two classes can both wear: two of one heat under one bib could not be told apart.
 Moved MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
   const Hwnd list = GetDlgItem(dialog, kLeftList);
   const int source = static_cast<int>(ListBoxGetItemData(list, row));
@@ -298,10 +301,13 @@ Moved MoveQualifier(Hwnd dialog, int heat, int row, int lane) {
   const int bib = keep ? CompetitorAt(source).bib : *next;
   int copy = -1;
   if (ClassAt(heat).legs > 0) {
-    // Only the leg bibs' refusal is told: the copy's other refusals keep the row as before.
+    // Only the leg bibs' refusal and a kept bib worn are told: the copy's other refusals
+    // keep the row as before.
+    if (keep && !HeatBibsFree(heat, KeptTeamBibs(source, heat), source, NoticeBox(dialog))) return Moved::kRefused;
     if (!HeatTeamBibFits(heat, bib, false, NoticeBox(dialog))) return keep ? Moved::kRefused : Moved::kSlip;
     copy = CopyRelayTeamToClass(source, heat, static_cast<uint32_t>(lane - 1), bib, keep);
   } else {
+    if (!HeatCompetitorBibFree(heat, bib, source, NoticeBox(dialog))) return keep ? Moved::kRefused : Moved::kSlip;
     copy = CopyCompetitorToClass(source, heat, lane - 1, true, true);
     if (copy >= 0) CompetitorAt(copy).bib = static_cast<int16_t>(bib);
   }

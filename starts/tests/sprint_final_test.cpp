@@ -62,6 +62,8 @@ class SprintFinalTest : public SheetTest {
   }
 };
 
+// By time the two fastest thirds would both take placing 3 + the counter - 1: the faster
+// goes, the other is told and stays out (two of one final under one bib).
 TEST_F(SprintFinalTest, TheBestByPlacingAndTheFastestOfTheRestGoToTheFinal) {
   ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
     EXPECT_EQ(GetDlgItemInt(d, kBest), 2);
@@ -81,23 +83,25 @@ TEST_F(SprintFinalTest, TheBestByPlacingAndTheFastestOfTheRestGoToTheFinal) {
     EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1)), 1) << "semi 1's third is the fastest third";
     EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1 + 1)), 1);
     EXPECT_EQ(ListBoxGetSelCount(Item(d, kSemiList1 + 2)), 0);
+    ScriptMessageBox("Numero 109 on jo sarjassa H21_F1: Semi 1-3.\nKilpailijaa Semi 2-3 ei siirretty.", "Virhe", IDOK);
     Click(d, kMoveByTime);
-    EXPECT_EQ(ListBoxGetCount(Item(d, kFinalList)), 8);
+    EXPECT_EQ(ListBoxGetCount(Item(d, kFinalList)), 7);
     Type(d, kByTime, "7");
     ScriptMessageBox("Liian monta jatkajaa, max 30.", "Virhe", IDOK);
     Click(d, kMoveByTime);
     Click(d, kDone);
   });
   OpenSprintFinalDialog(owner);
-  EXPECT_EQ(Final(), (std::vector<std::string>{"Semi 1-1", "Semi 1-2", "Semi 1-3", "Semi 2-1", "Semi 2-2", "Semi 2-3",
-                                               "Semi 3-1", "Semi 3-2"}));
+  EXPECT_TRUE(UnusedScripts().empty());
+  EXPECT_EQ(Final(), (std::vector<std::string>{"Semi 1-1", "Semi 1-2", "Semi 1-3", "Semi 2-1", "Semi 2-2", "Semi 3-1",
+                                               "Semi 3-2"}));
   std::vector<int> bibs;
   const int final = FindClassByCode("H21_F1");
   for (int i = 0; i < Event().CompetitorCount(); ++i)
     if (CompetitorAt(i).classIndex == final) bibs.push_back(CompetitorAt(i).bib);
   std::sort(bibs.begin(), bibs.end());
   // By placing 101-106 from the counter; by time the placing + the counter (107) - 1.
-  EXPECT_EQ(bibs, (std::vector<int>{101, 102, 103, 104, 105, 106, 109, 109}));
+  EXPECT_EQ(bibs, (std::vector<int>{101, 102, 103, 104, 105, 106, 109}));
   EXPECT_EQ(ProfileGetString("Sprint", "Ajalla", "", WorkFilePath("Tikora.ini")), "7");
 }
 
@@ -252,6 +256,67 @@ TEST_F(SprintFinalTest, RelayTeamsTakeTheirBibsWithTheirLegsAndNeverOneBibForTwo
     for (int leg = 1; leg <= 2; ++leg)
       EXPECT_EQ(CompetitorAt(members[static_cast<size_t>(leg)]).bib, leg * 100 + e.bib) << e.bib << " leg " << leg;
   }
+}
+
+// With "Entiset numerot säilyvät" (on at first) the finalists keep their bibs, which two
+// semi-finals' finalists can share. By placing, the second of one bib is told and stays
+// out, the others go: a competitor (semi-final 2's winner wearing semi-final 1's 11),
+// and a relay team (both semi-finals' winners team 11, legs 111, 211), which would
+// otherwise have taken another bib than its own unasked.
+TEST_F(SprintFinalTest, AKeptBibAnotherFinalistWearsIsToldAndStaysOut) {
+  // Moves the winners by placing into the final of the prefix: `told` is told; `bibs`
+  // are then worn in the final; nothing is made of the refused.
+  auto winners = [&](const char* prefix, const std::string& told, const std::vector<int>& bibs) {
+    SCOPED_TRACE(prefix);
+    int final = 0;
+    int records = 0;
+    ScriptDialog("SPRINT_FINAL", [&](Hwnd d) {
+      EXPECT_TRUE(IsDlgButtonChecked(d, kKeepBibs));
+      if (IsDlgButtonChecked(d, kHideLegs)) Click(d, kHideLegs);
+      Type(d, kPrefix, prefix);
+      if (GetComboSelection(Item(d, kFinalCombo)) < 1) Click(d, kMakeFinal);
+      final = GetComboSelection(Item(d, kFinalCombo));
+      records = Event().CompetitorCount();
+      Type(d, kBest, "1");
+      ScriptMessageBox(told, "Virhe", IDOK);
+      Click(d, kMoveByPlace);
+      Click(d, kDone);
+    });
+    OpenSprintFinalDialog(owner);
+    EXPECT_TRUE(UnusedScripts().empty());
+    ASSERT_GT(final, 0);
+    std::vector<int> worn;
+    for (int i = 0; i < Event().CompetitorCount(); ++i)
+      if (CompetitorAt(i).classIndex == final) worn.push_back(CompetitorAt(i).bib);
+    std::sort(worn.begin(), worn.end());
+    EXPECT_EQ(worn, bibs);
+    EXPECT_EQ(Event().CompetitorCount(), records + static_cast<int>(bibs.size())) << "nothing made of the refused";
+  };
+  CompetitorAt(FindCompetitorByClassBib(FindClassByCode("H21_S2"), 21)).bib = 11;
+  winners("H21", "Numero 11 on jo sarjassa H21_F1: Semi 1-1.\nKilpailijaa Semi 2-1 ei siirretty.", {11, 31});
+
+  const int relay = CreateRelayClass(0, "V");
+  ASSERT_GT(relay, 0);
+  ClassAt(relay).legs = 2;
+  ClassAt(relay).flags[1] |= kClassSprint;
+  std::string id = "VX";
+  std::string name;
+  for (int k = 1; k <= 2; ++k) {
+    MakeHeatStageSuffix(&id, kStageSemis, kDefaultStageLetters, 0, kDashSeparator);
+    const int semi = CreateHeatClass(id, &name, relay, kStageSemis, kDefaultStageLetters, true, k, false);
+    ASSERT_GT(semi, 0) << id;
+    for (int j = 1; j <= 2; ++j) {
+      const int team = AddRelayTeam(semi, j == 1 ? 11 : 10 * k + j, "Seura", "Joukkue " + std::to_string(10 * k + j), 0);
+      ASSERT_GE(team, 0);
+      CompetitorAt(team).rank = static_cast<int16_t>(j);
+    }
+  }
+  MakeHeatStageSuffix(&id, kStageFinals, kDefaultStageLetters, 0, kDashSeparator);
+  const int relayFinal = CreateHeatClass(id, &name, relay, kStageFinals, kDefaultStageLetters, true, 0, false);
+  ASSERT_GT(relayFinal, 0) << id;
+  const std::string relayCode = TrimmedField(ClassAt(relayFinal).code.data(), 6);
+  winners("VX", "Numero 11 on jo sarjassa " + relayCode + ": Joukkue 11.\nJoukkuetta Joukkue 21 ei siirretty.",
+          {11, 111, 211});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,127 @@ TEST_F(SprintSchemeTest, ARelayHeatProposesItsNextBibFromItsTeams) {
       for (int leg = 1; leg <= 2; ++leg)
         EXPECT_EQ(CompetitorAt(members[static_cast<size_t>(leg)]).bib, LegBib(heat, bib, leg, 2)) << bib << " leg " << leg;
     }
+  }
+}
+
+// With "Entiset numerot säilyvät" the qualifiers keep their bibs, which qualifiers of two
+// classes can share: two of one heat under one bib could not be told apart. A qualifier
+// whose bib (a team: its own or one of its legs') another of the heat wears, one there
+// before or one moved in the same run, is told and stays in the list; nothing of it is
+// made; the others move. Each row: the qualifiers, one class each, moved by placings.
+TEST_F(SprintSchemeTest, AKeptBibAnotherOfTheHeatWearsIsToldAndTheQualifierStays) {
+  struct Qualifier {
+    int bib;
+    bool legNumberLast;  // a team's legs bib * 10 + leg, else 100 * leg + bib
+    bool moves;
+  };
+  const struct {
+    const char* id;
+    bool relay;
+    bool legClasses;            // the heat's legs run in leg classes of their own
+    std::vector<int> held;      // the heat's own before (teams: legs 100 * leg + bib)
+    std::vector<Qualifier> qualifiers;
+    std::vector<std::string> told;
+    std::vector<int> bibs;      // then worn in the heat (teams' records included)
+  } cases[] = {
+      {"AQ1_Q1", false, false, {},
+       {{7, false, true}, {7, false, false}},
+       {"Numero 7 on jo sarjassa AQ1_Q1: Ensin 1.\nKilpailijaa Toinen 2 ei siirretty."},
+       {7}},
+      {"BQ1_Q1", false, false, {7},
+       {{7, false, false}, {8, false, true}},
+       {"Numero 7 on jo sarjassa BQ1_Q1: Paikalla 7.\nKilpailijaa Ensin 1 ei siirretty."},
+       {7, 8}},
+      {"TQ1_V", true, false, {},
+       {{7, false, true}, {7, false, false}},
+       {"Numero 7 on jo sarjassa TQ1_V: Ensin 1.\nJoukkuetta Toinen 2 ei siirretty."},
+       {7, 107, 207}},
+      // Team 1's leg 12 is the heat's team 12; team 112 wears the bib of that team's
+      // first leg, which runs in a leg class.
+      {"LQ1_V", true, true, {12},
+       {{1, true, false}, {112, false, false}, {5, false, true}},
+       {"Numero 12 on jo sarjassa LQ1_V: Paikalla 12.\nJoukkuetta Ensin 1 ei siirretty.",
+        "Numero 112 on jo sarjassa LQ1_V: Paikalla 12.\nJoukkuetta Toinen 2 ei siirretty."},
+       {5, 12, 105, 112, 205, 212}},
+  };
+  const char* const names[] = {"Ensin", "Toinen", "Kolmas"};
+  SprintSchemeState().keepBibs = true;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    std::vector<int> sources;
+    for (size_t q = 0; q < k.qualifiers.size(); ++q) {
+      const std::string code = std::string(k.id).substr(0, 1) + std::to_string(q + 1);
+      const int cls = k.relay ? CreateRelayClass(0, code) : CreateClass(0, code, 0);
+      ASSERT_GT(cls, 0) << code;
+      ClassAt(cls).flags[1] |= kClassSprint;
+      const std::string name = std::string(names[q]) + " " + std::to_string(q + 1);
+      if (k.relay) {
+        ClassAt(cls).legs = 2;
+        if (k.qualifiers[q].legNumberLast) ClassAt(cls).flags[0] |= kClassLegPrintedLast;
+        ASSERT_GE(AddRelayTeam(cls, k.qualifiers[q].bib, "Seura", name, 0), 0);
+      } else {
+        ASSERT_GE(AddCompetitor(cls, k.qualifiers[q].bib, name, false), 0);
+      }
+      sources.push_back(cls);
+    }
+    std::string name;
+    const int heat = CreateHeatClass(k.id, &name, sources[0], kStageHeats, kDefaultStageLetters, true, 1, k.legClasses);
+    ASSERT_GT(heat, 0);
+    ClassAt(heat).flags[0] &= static_cast<uint8_t>(~kClassLegPrintedLast);
+    for (int bib : k.held) {
+      const std::string holder = "Paikalla " + std::to_string(bib);
+      if (k.relay) {
+        const int team = AddRelayTeam(heat, bib, "Seura", holder, 0);
+        ASSERT_GE(team, 0);
+        std::vector<int16_t> members(4, -1);
+        ASSERT_GE(CheckRelayTeam(team, members, 2), 1);
+        EXPECT_EQ(CompetitorAt(members[1]).classIndex != heat, k.legClasses);
+      } else {
+        ASSERT_GE(AddCompetitor(heat, bib, holder, false), 0);
+      }
+    }
+    Sarjatarkistus();
+    std::vector<int> qualifiers;
+    for (size_t q = 0; q < sources.size(); ++q) {
+      const int i = FindCompetitorByClassBib(sources[q], k.qualifiers[q].bib);
+      ASSERT_GE(i, 0);
+      CompetitorAt(i).rank = static_cast<int16_t>(q + 1);
+      qualifiers.push_back(i);
+    }
+    const int records = Event().CompetitorCount();
+    int movedCount = 0;
+    for (const Qualifier& q : k.qualifiers) movedCount += q.moves;
+    ScriptDialog("SPRINTTI", [&](Hwnd d) {
+      EXPECT_TRUE(IsDlgButtonChecked(d, kKeepBibs));
+      SetDlgItemText(d, kHeatId, k.id);
+      Click(d, kFind);
+      const Hwnd left = Item(d, kLeftList);
+      ListBoxResetContent(left);
+      for (size_t q = 0; q < qualifiers.size(); ++q)
+        ListBoxSetItemData(left, ListBoxAddString(left, std::to_string(q + 1)), qualifiers[q]);
+      for (const std::string& text : k.told) ScriptMessageBox(text, "Virhe", IDOK);
+      SetDlgItemText(d, kPlacings, "1, 2, 3");
+      Click(d, kMovePlacings);
+
+      std::vector<int> stayed;
+      for (int row = 0; row < ListBoxGetCount(left); ++row) stayed.push_back(static_cast<int>(ListBoxGetItemData(left, row)));
+      std::vector<int> expected;
+      for (size_t q = 0; q < qualifiers.size(); ++q)
+        if (!k.qualifiers[q].moves) expected.push_back(qualifiers[q]);
+      EXPECT_EQ(stayed, expected) << "the refused stay in the list";
+      Click(d, kDone);
+    });
+    OpenSprintSchemeDialog(owner);
+    EXPECT_TRUE(UnusedScripts().empty());
+    EXPECT_EQ(Event().CompetitorCount(), records + movedCount * (k.relay ? 3 : 1)) << "nothing made of the refused";
+    std::vector<int> worn;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) {
+      const int team = k.relay ? OwnTeamRecord(i) : i;
+      if (CompetitorAt(i).classIndex == heat || (team >= 0 && CompetitorAt(team).classIndex == heat))
+        worn.push_back(CompetitorAt(i).bib);
+    }
+    std::sort(worn.begin(), worn.end());
+    EXPECT_EQ(worn, k.bibs);
   }
 }
 
