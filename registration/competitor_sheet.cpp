@@ -338,6 +338,10 @@ int EditCompetitor(Hwnd owner, int index) {
   s.recordGone = false;
   s.pageFilled.fill(0);
   s.savedCopy = CompetitorAt(index);
+  s.savedTeamPlaces.clear();
+  for (int16_t i : EditedTeamList())
+    s.savedTeamPlaces.push_back(i >= 0 ? std::array<int16_t, 2>{CompetitorAt(i).classIndex, CompetitorAt(i).bib}
+                                       : std::array<int16_t, 2>{-1, 0});
   s.wroteFields.reset();
   s.changeCount = 0;
   s.fillingDone = 1;
@@ -373,13 +377,21 @@ int EditCompetitor(Hwnd owner, int index) {
     return 0;
   }
   const int edited = s.editedIndex;
-  const Competitor& now = CompetitorAt(edited);
   const Competitor saved = s.savedCopy;
   // The comments go with a bib or class the operator changed here (a move received
-  // meanwhile leaves them under the bib, as everywhere).
-  if ((SheetWrote(&Competitor::classIndex) || SheetWrote(&Competitor::bib)) &&
-      (now.classIndex != saved.classIndex || now.bib != saved.bib))
-    MoveCommentSection(now.classIndex, edited, saved.classIndex, saved.bib);
+  // meanwhile leaves them under the bib, as everywhere); a relay team's go with its legs,
+  // which followed its bib. Cancel took both back: nothing then moves.
+  if (SheetWrote(&Competitor::classIndex) || SheetWrote(&Competitor::bib)) {
+    std::vector<RecordPlace> before{{edited, saved.classIndex, saved.bib}};
+    if (s.savedTeamPlaces.size() > 1) {
+      const std::vector<int16_t> team = OwnTeamList(edited, static_cast<int>(s.savedTeamPlaces.size()));
+      for (size_t k = 1; k < team.size() && k < s.savedTeamPlaces.size(); ++k)
+        if (team[k] >= 0 && s.savedTeamPlaces[k][0] >= 0)
+          before.push_back({team[k], s.savedTeamPlaces[k][0], s.savedTeamPlaces[k][1]});
+    }
+    CommentsFollowRecords(before);
+  }
+  s.savedTeamPlaces.clear();
   // What the sheet really changed is counted and marked by the sweep after the command.
   s.changeCount = 0;
   const int cls = CompetitorAt(edited).classIndex;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/records.h"
 #include "platform/window/messages.h"
@@ -46,6 +47,9 @@ struct CompetitorSheetState {
   int16_t editedIndex = -1;   // -1 none open; -2 after an index without a record
   bool recordGone = false;    // the record under edit was deleted or the tables renewed
   Competitor savedCopy;
+  // Opened on a relay team record: its legs' class and bib by leg (slot 0 the team
+  // record), as they stood when the sheet opened; -1 a leg missing. Empty for any other.
+  std::vector<std::array<int16_t, 2>> savedTeamPlaces;
   // What the sheet's own applies wrote, field by field: Cancel takes back only these,
   // and only where nobody wrote over them since (a finish captured meanwhile stays).
   Competitor sheetWrote;

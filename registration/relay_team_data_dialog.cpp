@@ -421,21 +421,20 @@ void StepClass(Hwnd dialog, int step) {
 // ("Annetaanko numero silti?"). Held by another team carrying this team's number, it is
 // refused: that team's legs would follow this team's bib as much as their own, and
 // neither team could be told its own legs any more.
+// Several may wear the bib in the class (a clash: a team and an individual): every one is
+// looked at, not the first alone.
 bool MayTakeBib(Hwnd dialog, const std::vector<int16_t>& members, int bib) {
   const Competitor& t = CompetitorAt(members[0]);
-  int holder = -1;
-  for (int i = 0; i < Event().CompetitorCount() && holder < 0; ++i) {
-    const Competitor& c = CompetitorAt(i);
-    if (c.classIndex == t.classIndex && c.bib == bib && std::find(members.begin(), members.end(), i) == members.end())
-      holder = i;
-  }
-  if (holder < 0) return true;
-  const Competitor& other = CompetitorAt(holder);
-  if (other.leg == 0 && TeamNumber(other) == TeamNumber(t)) {
-    MessageBox(dialog, BibOfSameNumberText(bib, holder), "Numerovirhe !", MB_OK | MB_ICONSTOP);
+  if (const int same = TeamOfSameNumberWearing(members[0], t.classIndex, bib); same >= 0) {
+    MessageBox(dialog, BibOfSameNumberText(bib, same), "Numerovirhe !", MB_OK | MB_ICONSTOP);
     return false;
   }
-  return ConfirmBibOfTheClass(dialog, holder);
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    const Competitor& c = CompetitorAt(i);
+    if (c.classIndex == t.classIndex && c.bib == bib && std::find(members.begin(), members.end(), i) == members.end())
+      return ConfirmBibOfTheClass(dialog, i);
+  }
+  return true;
 }
 
 void NewBib(Hwnd dialog) {
@@ -459,11 +458,14 @@ void NewBib(Hwnd dialog) {
   Competitor& t = CompetitorAt(teamRecord);
   // The team's own records, told by its bib before it changes.
   const std::vector<int16_t> own = OwnTeamRecords(teamRecord);
+  const std::vector<RecordPlace> before = PlacesOf(members);
   const bool newBib = t.bib != bib;
   if (newBib) {
     t.bib = static_cast<int16_t>(bib);
   }
   RenumberTeamLegs(Legs(t.classIndex), members, bib);
+  // The comments of the team and of each leg go with their new bibs.
+  CommentsFollowRecords(before);
   // A number another team carries too would still make the two one team in the files
   // that carry it: the team given a new bib takes a number of its own.
   if (newBib) GiveTeamItsOwnNumber(teamRecord, own);
@@ -480,8 +482,10 @@ void ToOtherClass(Hwnd dialog) {
   Competitor& t = CompetitorAt(teamRecord);
   const int former = t.classIndex;
   if (target != former) {
+    const std::vector<RecordPlace> before = PlacesOf(members);
     t.classIndex = static_cast<int16_t>(target);
     MoveTeamLegsToClass(target, members, Legs(former), teamRecord);
+    CommentsFollowRecords(before);
     Sarjatarkistus();
   }
   FillClass(dialog, former, -1, true);

@@ -21,6 +21,7 @@
 #include "registration/competitor_copy.h"
 #include "services/class_selection.h"
 #include "registration/relay_leg_classes.h"
+#include "results/comments.h"
 
 namespace tikora {
 namespace {
@@ -279,6 +280,50 @@ int RenumberTeamLegs(int legs, std::span<int16_t> members, int teamBib) {
     c.bib = static_cast<int16_t>(bib);
   }
   return leg;
+}
+
+std::vector<RecordPlace> PlacesOf(std::span<const int16_t> records) {
+  std::vector<RecordPlace> places;
+  for (int16_t i : records)
+    if (IsRecord(i)) places.push_back({i, CompetitorAt(i).classIndex, CompetitorAt(i).bib});
+  return places;
+}
+
+void CommentsFollowRecords(std::span<const RecordPlace> before) {
+  struct Move {
+    RecordPlace from;
+    std::string oldSection, newSection;
+  };
+  auto section = [](int cls, int bib) {
+    std::string code;
+    if (cls < 0 || cls >= Event().MaxClasses() || MakeCommentSection(&code, cls, -1) < 0) return std::string();
+    return code + "-" + std::to_string(bib);
+  };
+  std::vector<Move> pending;
+  for (const RecordPlace& p : before) {
+    if (!IsRecord(p.index)) continue;
+    const Competitor& c = CompetitorAt(p.index);
+    if (c.classIndex == p.cls && c.bib == p.bib) continue;
+    pending.push_back({p, section(p.cls, p.bib), section(c.classIndex, c.bib)});
+  }
+  // A move waits while another record still stands on the section it goes to.
+  auto waits = [&](const Move& m) {
+    return std::any_of(pending.begin(), pending.end(), [&](const Move& other) {
+      return &other != &m && other.oldSection != m.oldSection && other.oldSection == m.newSection;
+    });
+  };
+  while (!pending.empty()) {
+    const auto next = std::find_if(pending.begin(), pending.end(), [&](const Move& m) { return !waits(m); });
+    if (next == pending.end()) {
+      std::string ring;
+      for (const Move& m : pending) ring += " " + m.oldSection + "->" + m.newSection;
+      AppendLog("Huomautukset", ("Huomautukset j\xe4iv\xe4t vanhoille numeroille:" + ring).c_str());
+      return;
+    }
+    const RecordPlace from = next->from;
+    pending.erase(next);
+    MoveCommentSection(CompetitorAt(from.index).classIndex, from.index, from.cls, from.bib);
+  }
 }
 
 int RelayTeamBibHolder(int cls, int bib) {

@@ -118,6 +118,22 @@ int RepairRelayTeam(int competitor, std::span<int16_t> members, int legs, int bi
 void SetTeamOutsideCompetition(std::span<const int16_t> members, int n, bool on);
 void SetTeamNotStarted(std::span<const int16_t> members, int n, bool on);
 
+// Where a record stood before its bib or class changed.
+struct RecordPlace {
+  int index = -1;
+  int cls = -1;
+  int bib = 0;
+};
+// Where the records stand now (records of the table only).
+std::vector<RecordPlace> PlacesOf(std::span<const int16_t> records);
+// The comments of records whose bib or class changed go with them, each section from
+// where its record stood to where it stands (MoveCommentSection), as an individual's goes
+// with a bib changed on his sheet. A team's records may move onto sections that others
+// among them leave (legs kept in the team's own class): a section is moved only once the
+// record standing there has taken its own away. Sections that would go round in a ring
+// stay where they are, and the log tells which.
+void CommentsFollowRecords(std::span<const RecordPlace> before);
+
 // Puts each leg record into the class that its leg has in class `cls`; -2 when the class
 // has more legs than the list holds. Returns the number of records moved.
 int MoveTeamLegsToClass(int cls, std::span<int16_t> members, int legCount, int skip);

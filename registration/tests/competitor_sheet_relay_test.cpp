@@ -1,6 +1,7 @@
 // A relay team's bib or class changed on the competitor sheet takes the team's own legs
 // along; a bib the legs could not follow is refused with nothing changed, and so is a
-// leg's bib that would hand the leg to the other team of its number.
+// leg's bib that would hand the leg to the other team of its number. The comments of the
+// team and of its legs go with them, on the sheet and in the relay team window alike.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,8 +12,11 @@
 #include "core/found_changes.h"
 #include "core/relay_teams.h"
 #include "core/text_utils.h"
+#include "platform/ini.h"
 #include "platform/window/headless.h"
+#include "registration/menu_commands.h"
 #include "registration/relay_leg_classes.h"
+#include "registration/relay_team_data_dialog.h"
 #include "registration/relay_team_records.h"
 #include "registration/sheet_controls.h"
 #include "registration/tests/sheet_fixture.h"
@@ -193,6 +197,128 @@ TEST_F(CompetitorSheetRelayTest, CancelAfterApplyTakesTheLegsBack) {
   ASSERT_EQ(EditCompetitor(owner, Named("Kaleva")), 0);
   EXPECT_EQ(Team("Kaleva"), before);
   EXPECT_EQ(Team("Kaleva"), "Kaleva:-5/VIESTI Kaleva-1:-105/VIEST1 Kaleva-2:-205/VIEST2 Kaleva-3:-305/VIEST3 ");
+}
+
+// The comments of a team and of its legs are kept under their class and bib: a new bib
+// or class, given on the team's sheet or in JOUKKUETIEDOT, takes each comment to where
+// its record now stands and leaves none behind, where a team given the old bib later
+// would take it for its own. Cancel after Apply takes the bibs back, and the comments
+// stay where they were.
+TEST_F(CompetitorSheetRelayTest, TheCommentsOfATeamAndItsLegsGoWithTheirBibs) {
+  // A relay class added last has no leg classes: its legs run in the class itself, where
+  // the team's new bib (1 -> 101) is its first leg's old one and each leg's new bib the
+  // next leg's old one.
+  const int own = CreateClass(0, "OMAT", 0);
+  ClassAt(own).legs = 3;
+  const int omat = AddRelayTeam(own, 1, "Seura", "Omat", 20);
+  ASSERT_GE(omat, 0);
+  for (int leg = 1; leg <= 3; ++leg) FillField(CompetitorAt(omat + leg).name.data(), 32, "Omat-" + std::to_string(leg));
+  ASSERT_EQ(Team("Omat"), "Omat:1/OMAT Omat-1:101/OMAT Omat-2:201/OMAT Omat-3:301/OMAT ");
+
+  auto onSheet = [&](const char* bib, bool toV2, bool cancelAfterApply) {
+    return [=, this] {
+      ScriptDialog("KILPAILIJA", [&](Hwnd sheet) {
+        Hwnd page = ShowPage(sheet, 0);
+        if (*bib) Type(page, kBib, bib);
+        if (toV2) SelectClass(page, other);
+        if (cancelAfterApply) {
+          EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_APPLYNOW));
+          EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_CANCEL));
+        } else {
+          EXPECT_TRUE(PropSheetPressButton(sheet, PSBTN_OK));
+        }
+      });
+      ASSERT_EQ(EditCompetitor(owner, Named("Kuopio")), 0);
+    };
+  };
+  auto inTeamData = [&](const char* team, const std::function<void(Hwnd)>& step) {
+    return [=, this] {
+      ClassSelection().currentClass = CompetitorAt(Named(team)).classIndex;
+      ScriptDialog("JOUKKUETIEDOT", [&](Hwnd d) {
+        Hwnd list = Item(d, kDataClassList);
+        for (int row = 0; row < ListBoxGetCount(list); ++row) {
+          if (static_cast<int>(ListBoxGetItemData(list, row)) == Named(team)) ASSERT_TRUE(UserSelectItem(list, row));
+        }
+        ASSERT_EQ(GetDlgItemText(d, kDataTeamName), team);
+        step(d);
+      });
+      ScriptDialog("JOUKKUETIEDOT", [this](Hwnd d) { Click(d, kDataDone); });
+      EXPECT_EQ(RegistrationCommand(owner, kCmdRelayTeamData, 0, 0), 0);
+    };
+  };
+  auto newNumber = [&](const char* team, const char* bib) {
+    return inTeamData(team, [=, this](Hwnd d) {
+      Type(d, kDataTeamBib, bib);
+      Click(d, kDataNewBib);
+    });
+  };
+  auto toV2 = inTeamData("Kuopio", [this](Hwnd d) {
+    ScriptDialog("SARJA_VALINTA", [](Hwnd select) {
+      Hwnd combo = GetDlgItem(select, 201);
+      for (int k = 0; k < ComboGetCount(combo); ++k)
+        if (ComboGetItemText(combo, k).find("V2 ") != std::string::npos) UserSelectItem(combo, k);
+      UserClick(GetDlgItem(select, IDOK));
+    });
+    Click(d, kDataOtherClass);
+  });
+  struct Case {
+    const char* what;
+    const char* team;
+    std::function<void()> act;
+    const char* expected;  // the team's records afterwards, as Team() gives them
+  } cases[] = {
+      {"sheet: a new bib", "Kuopio", onSheet("12", false, false),
+       "Kuopio:12/VIESTI Kuopio-1:112/VIEST1 Kuopio-2:212/VIEST2 Kuopio-3:312/VIEST3 "},
+      {"sheet: another class", "Kuopio", onSheet("", true, false),
+       "Kuopio:9/V2 Kuopio-1:91/V21 Kuopio-2:92/V22 Kuopio-3:93/V23 "},
+      {"sheet: a new bib applied, then Cancel", "Kuopio", onSheet("12", false, true),
+       "Kuopio:9/VIESTI Kuopio-1:109/VIEST1 Kuopio-2:209/VIEST2 Kuopio-3:309/VIEST3 "},
+      {"Uusi nro", "Kuopio", newNumber("Kuopio", "12"),
+       "Kuopio:12/VIESTI Kuopio-1:112/VIEST1 Kuopio-2:212/VIEST2 Kuopio-3:312/VIEST3 "},
+      {"Uusi nro: each record onto the section its neighbour leaves", "Omat", newNumber("Omat", "101"),
+       "Omat:101/OMAT Omat-1:201/OMAT Omat-2:301/OMAT Omat-3:401/OMAT "},
+      {"Toiseen sarjaan", "Kuopio", toV2, "Kuopio:9/V2 Kuopio-1:109/V21 Kuopio-2:209/V22 Kuopio-3:309/V23 "},
+  };
+  auto section = [&](int record) {
+    return Code(CompetitorAt(record).classIndex) + "-" + std::to_string(CompetitorAt(record).bib);
+  };
+  const int records = Event().CompetitorCount();
+  std::vector<Competitor> opening;
+  for (int i = 0; i < records; ++i) opening.push_back(CompetitorAt(i));
+  int round = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (int i = 0; i < records; ++i) CompetitorAt(i) = opening[static_cast<size_t>(i)];
+    CommentFile().Reset();
+    CommentFile().fileName = temp.File("kisa" + std::to_string(++round) + ".txt");
+    // Each record of the team commented under its class and bib, as the comments dialog
+    // leaves it; the other teams' comments are theirs alone.
+    std::vector<std::pair<int, std::string>> commented;
+    for (const char* team : {k.team, "Imatra"})
+      for (int16_t i : OwnTeamRecords(Named(team))) commented.push_back({i, "Kommentti " + Name(i)});
+    for (const auto& [i, text] : commented) {
+      ASSERT_TRUE(ProfileWriteString(section(i), "1", text, CommentFile().fileName));
+      CompetitorAt(i).flags |= kFlagHasComment;
+    }
+    std::vector<std::string> before;
+    for (const auto& [i, text] : commented) before.push_back(section(i));
+    TakeAllAsKnown();
+    k.act();
+    EXPECT_TRUE(UnusedScripts().empty());
+    EXPECT_EQ(Team(k.team), k.expected);
+    std::vector<std::string> now;
+    for (const auto& [i, text] : commented) {
+      now.push_back(section(i));
+      EXPECT_EQ(ProfileGetString(section(i), "1", "", CommentFile().fileName), text) << section(i);
+      EXPECT_EQ(ProfileKeys(section(i), CommentFile().fileName).size(), 1u) << section(i) << ": its own line alone";
+    }
+    for (const std::string& old : before) {
+      if (std::find(now.begin(), now.end(), old) == now.end()) {
+        EXPECT_TRUE(ProfileKeys(old, CommentFile().fileName).empty()) << old << " left behind";
+      }
+    }
+  }
+  CommentFile().Reset();
 }
 
 }  // namespace

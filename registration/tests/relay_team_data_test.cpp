@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/found_changes.h"
 #include "core/relay_teams.h"
@@ -245,6 +246,49 @@ TEST_F(RelayTeamDataTest, ANewTeamBibAnotherTeamHoldsIsAskedAbout) {
     for (int leg = 0; leg <= 3; ++leg) bibs.push_back(CompetitorAt(Leg(leg)).bib);
     EXPECT_EQ(bibs, k.bibs);
     EXPECT_EQ(CompetitorAt(second).bib, 102) << "the other team keeps its bib";
+  }
+}
+
+// Several may wear one bib in the class (a clash): "&Uusi nro" looks at each of them, not
+// the first alone. Another team carrying this team's number under the bib refuses it,
+// whoever wears the bib before that team in the table; the team and its legs stay.
+TEST_F(RelayTeamDataTest, ANewTeamBibIsRefusedWhereAnyHolderIsATeamOfTheSameNumber) {
+  const struct {
+    const char* what;
+    std::function<int()> firstHolder;  // wears 102 before the team of the same number
+  } cases[] = {
+      {"an individual first", [&] { return AddCompetitor(relay, 102, "Yksin Ari", false); }},
+      {"a team of another number first", [&] { return AddRelayTeam(relay, 102, "Seura", "Kolmas", 0); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (&k != &cases[0]) {
+      TearDown();
+      SetUp();
+    }
+    const int first = k.firstHolder();
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(CompetitorAt(first).bib, 102);
+    ASSERT_NE(TeamNumber(CompetitorAt(first)), TeamNumber(CompetitorAt(team)));
+    // A team of Vuokatti's number, put under 102 by hand (a desk unaware of Vuokatti).
+    const int same = AddRelayTeam(relay, 103, "Seura", "Toinen", TeamNumber(CompetitorAt(team)));
+    ASSERT_GT(same, first);
+    std::vector<int16_t> theirs(8, -1);
+    for (int leg = 0; leg <= 3; ++leg) theirs[static_cast<size_t>(leg)] = static_cast<int16_t>(same + leg);
+    CompetitorAt(same).bib = 102;
+    ASSERT_EQ(RenumberTeamLegs(3, theirs, 102), 4);
+    TakeAllAsKnown();
+    Run([&](Hwnd d) {
+      Type(d, kDataTeamBib, "102");
+      ScriptMessageBox("Numero 102 on jo joukkueella Toinen, jolla on sama joukkuetunniste 101", "Numerovirhe !",
+                       IDOK);
+      Click(d, kDataNewBib);
+      EXPECT_EQ(GetDlgItemInt(d, kDataTeamBib), 101) << "its own bib shown again";
+    });
+    EXPECT_TRUE(UnusedScripts().empty());
+    std::vector<int> bibs;
+    for (int leg = 0; leg <= 3; ++leg) bibs.push_back(CompetitorAt(Leg(leg)).bib);
+    EXPECT_EQ(bibs, (std::vector<int>{101, 201, 301, 401}));
   }
 }
 

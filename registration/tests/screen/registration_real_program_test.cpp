@@ -23,6 +23,7 @@
 #include "core/event_data.h"
 #include "core/text_utils.h"
 #include "services/class_selection.h"
+#include "platform/ini.h"
 #include "platform/tests/temp_dir.h"
 #include "platform/window/dialog.h"
 #include "core/relay_teams.h"
@@ -398,12 +399,17 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamIsEditedOnRaceDay) {
 }
 
 // Two desks each numbered a team 10: Kaleva stands under the clash bib -5 beside Imatra,
-// its legs under -105, -205, -305. The operator gives Kaleva bib 3 on its competitor
-// sheet (Ilmoittautumiset, the team found by name, "Korjaa"); the relay team window then
-// shows Kaleva first in its class with its legs under 103, 203, 303, and Imatra's legs
-// keep theirs.
+// its legs under -105, -205, -305, each record commented. The operator gives Kaleva bib
+// 3 on its competitor sheet (Ilmoittautumiset, the team found by name, "Korjaa"); the
+// relay team window then shows Kaleva first in its class with its legs under 103, 203,
+// 303, and Imatra's legs keep theirs. Each comment of Kaleva's went with its record's new
+// bib; Imatra's stay.
 TEST_F(RegistrationRealProgramTest, ARelayTeamsBibGivenOnItsSheetTakesItsLegsAlong) {
-  StartOn([] {
+  const std::string comments = home_.File("kisa.txt");
+  const char* const codes[] = {"VIESTI", "VIEST1", "VIEST2", "VIEST3"};
+  auto section = [&](int leg, int bib) { return std::string(codes[leg]) + "-" + std::to_string(bib); };
+  auto legBib = [](int bib, int leg) { return leg == 0 ? bib : (bib < 0 ? -1 : 1) * (leg * 100 + std::abs(bib)); };
+  StartOn([&] {
     const int relay = CreateClass(0, "VIESTI", 0);
     FillField(ClassAt(relay).name.data(), 35, "Viesti 3 x 5 km");
     ClassAt(relay).legs = 3;
@@ -416,6 +422,12 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamsBibGivenOnItsSheetTakesItsLegsAlo
       for (int leg = 1; leg <= 3; ++leg) {
         CompetitorAt(team + leg).bib = static_cast<int16_t>(sign * LegBib(relay, std::abs(bib), leg, 3));
         FillField(CompetitorAt(team + leg).name.data(), 32, std::string(name) + " " + std::to_string(leg));
+      }
+      for (int leg = 0; leg <= 3; ++leg) {
+        ASSERT_EQ(CompetitorAt(team + leg).bib, legBib(bib, leg));
+        CompetitorAt(team + leg).flags |= kFlagHasComment;
+        ASSERT_TRUE(platform::ProfileWriteString(section(leg, legBib(bib, leg)), "1",
+                                                 std::string(name) + " osuus " + std::to_string(leg), comments));
       }
     }
   });
@@ -473,6 +485,14 @@ TEST_F(RegistrationRealProgramTest, ARelayTeamsBibGivenOnItsSheetTakesItsLegsAlo
       EXPECT_EQ(TeamNumber(CompetitorAt(record)), number) << name << " leg " << leg;
     }
   }
+  for (const auto& [name, bib] : {std::pair<const char*, int>{"Imatra", 5}, {"Kaleva", 3}})
+    for (int leg = 0; leg <= 3; ++leg)
+      EXPECT_EQ(platform::ProfileGetString(section(leg, legBib(bib, leg)), "1", "", comments),
+                std::string(name) + " osuus " + std::to_string(leg))
+          << section(leg, legBib(bib, leg));
+  for (int leg = 0; leg <= 3; ++leg)
+    EXPECT_TRUE(platform::ProfileKeys(section(leg, legBib(-5, leg)), comments).empty())
+        << section(leg, legBib(-5, leg)) << " left behind";
 }
 
 // The same two teams of number 10. In the relay team window (Ilmoittautumiset >
