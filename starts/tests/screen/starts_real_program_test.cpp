@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/tests/real_program.h"
@@ -842,6 +843,74 @@ TEST_F(StartsRealProgramTest, ASprintHeatIsNotMadeOverASlipInItsFields) {
   ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
   EXPECT_LT(FindClassByCode("H21_Q1"), 1) << "no heat made";
   EXPECT_EQ(Event().ClassCount(), 1);
+}
+
+// "Karsinnasta er‰vaiheeseen" with "Entiset numerot s‰ilyv‰t": the winners of H21 and
+// D21 both wear bib 7. H21's qualifiers go into H21_Q1 first; then D21 is chosen and its
+// placings moved into the same heat: its winner is refused with a box naming the heat's
+// bib 7 and stays in the list, and D21's others follow. The heat holds one bib 7.
+TEST_F(StartsRealProgramTest, AKeptBibAnotherOfTheHeatWearsIsToldAndTheQualifierStays) {
+  struct Qualifier {
+    int bib;
+    const char* name;
+  };
+  const std::vector<Qualifier> men = {{7, "Nopea H21"}, {8, "Toinen H21"}};
+  const std::vector<Qualifier> women = {{7, "Nopea D21"}, {21, "Toinen D21"}, {22, "Kolmas D21"}};
+  const std::string file = MakeCompetition([&] {
+    for (const auto& [code, qualifiers] : {std::pair{"H21", &men}, std::pair{"D21", &women}}) {
+      const int cls = CreateClass(0, code, 0);
+      ClassAt(cls).flags[0] |= kClassComplete;
+      ClassAt(cls).flags[1] |= kClassSprint;
+      ClassAt(cls).flags[2] = 1;
+      for (size_t k = 0; k < qualifiers->size(); ++k) {
+        Competitor& c = CompetitorAt(AddCompetitor(cls, (*qualifiers)[k].bib, (*qualifiers)[k].name, false));
+        c.startTime = kNoon;
+        c.totalTime = 18000 + 50 * static_cast<int32_t>(k);
+        c.finishTime = kNoon + c.totalTime;
+      }
+    }
+  });
+  XWindow main = StartOn(file);
+  ASSERT_TRUE(main);
+  XWindow dialog = Command(main, kCmdSprintScheme, "1: H21");
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  using namespace sprint_ids;
+  Press(dialog, "SPRINTTI", kKeepBibs);
+  Press(dialog, "SPRINTTI", kFirstHeat);
+  // "1, 2, 3": both of H21.
+  Press(dialog, "SPRINTTI", kMovePlacings);
+  ASSERT_FALSE(program_.FindWindow("Virhe")) << "H21 moves without a word";
+
+  // D21, the second sprint class of the source combo, into the heat still chosen.
+  ASSERT_TRUE(program_.ChooseComboRow(dialog, "SPRINTTI", kSourceCombo, 1, 2));
+  dialog = program_.WaitForWindow("2: D21", 250);
+  ASSERT_TRUE(dialog) << program_.TitleList();
+  Settle(dialog);
+  program_.Focus(dialog);
+  ASSERT_TRUE(program_.ClickControl(dialog, "SPRINTTI", kMovePlacings));
+  XWindow box = program_.WaitForWindow("Virhe", 250);
+  ASSERT_TRUE(box) << program_.TitleList();
+  Shoot(box, "sprint_scheme_kept_bib_worn");
+  ASSERT_TRUE(program_.AnswerBox("Virhe"));
+  program_.Focus(dialog);
+  Settle(dialog);
+  EXPECT_FALSE(program_.FindWindow("Virhe")) << "one box for the one refused";
+  Shoot(dialog, "sprint_scheme_kept_bib_stays");
+  Press(dialog, "SPRINTTI", kDone);
+  ASSERT_TRUE(program_.WaitForWindowGone("2: D21")) << program_.TitleList();
+
+  ASSERT_TRUE(ReadBackInterimSave(program_, main, home_.path())) << program_.Output();
+  const int heat = FindClassByCode("H21_Q1");
+  ASSERT_GT(heat, 0);
+  std::vector<std::pair<int, std::string>> worn;
+  for (int i = 0; i < Event().CompetitorCount(); ++i)
+    if (CompetitorAt(i).classIndex == heat)
+      worn.emplace_back(CompetitorAt(i).bib, TrimmedField(CompetitorAt(i).name.data(), 32));
+  std::sort(worn.begin(), worn.end());
+  EXPECT_EQ(worn, (std::vector<std::pair<int, std::string>>{
+                      {7, "Nopea H21"}, {8, "Toinen H21"}, {21, "Toinen D21"}, {22, "Kolmas D21"}}))
+      << "one bib 7, the first's; D21's others moved";
+  EXPECT_EQ(Names("D21"), (std::vector<std::string>{"Nopea D21", "Toinen D21", "Kolmas D21"}));
 }
 
 // The pursuit is computed and its start list printed side by side with "M√§√§r√§" 0: the
