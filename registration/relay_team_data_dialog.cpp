@@ -170,6 +170,9 @@ void SaveLeg(Hwnd dialog) {
   const int leg = members[static_cast<size_t>(k)];
   if (!IsRecord(leg)) return;
   const int runnerLeg = members[static_cast<size_t>(RunnerLeg(k, runners))];
+  // Where the team's records stand before a bib of theirs changes (step 1, and the
+  // runner's later legs copying his in step 5): their comments go along.
+  const std::vector<RecordPlace> before = PlacesOf(members);
 
   // 1. Bib.
   const int bib = std::atoi(GetDlgItemText(dialog, kDataLegBib).substr(0, 5).c_str());
@@ -228,6 +231,9 @@ void SaveLeg(Hwnd dialog) {
       if (runners) CopyAlternatingLegs(legs, members, runners);
     }
   }
+  // The comment of each leg given a new bib goes with it, not left to whoever wears the
+  // old bib next.
+  CommentsFollowRecords(before);
   // 6. Start, with the previous leg's finish.
   bool thousandths = false;
   const TimeValue start = ReadTimeOfDay(GetDlgItemText(dialog, kDataLegStart), &thousandths);
@@ -353,9 +359,15 @@ void ShowTeam(Hwnd dialog, int team) {
   CheckDlgButton(dialog, kDataTeamOutside, (t.flags & kFlagOutsideCompetition) ? BST_CHECKED : BST_UNCHECKED);
   SetDlgItemText(dialog, kDataClub, TrimmedField(t.club.data(), 36));
   SetDlgItemInt(dialog, kDataTeamBib, t.bib);
-  if (const int runners = Runners(cls); runners && FillAlternatingLegs(legs, members, runners, NoticeBox(dialog)) < 0) {
-    Lamp(kLampError);
-    Status("Kokoonpanovirhe");
+  if (const int runners = Runners(cls)) {
+    // A later leg given its runner's bib takes its comment along.
+    const std::vector<RecordPlace> before = PlacesOf(members);
+    const int filled = FillAlternatingLegs(legs, members, runners, NoticeBox(dialog));
+    CommentsFollowRecords(before);
+    if (filled < 0) {
+      Lamp(kLampError);
+      Status("Kokoonpanovirhe");
+    }
   }
   Hwnd list = GetDlgItem(dialog, kDataLegList);
   for (int leg = 1; leg <= legs; ++leg) {
@@ -499,11 +511,15 @@ void RebuildMembers(Hwnd dialog) {
   const std::string club = TrimmedField(t.club.data(), 36);
   const int cls = t.classIndex;
   std::vector<int16_t> members(static_cast<size_t>(std::max(GetMaxLegCount(), Legs(cls))) + 2, -1);
+  // The team's own records as they stand before the rebuild: a leg renumbered takes its
+  // comment to its new bib; one left out of the team keeps its bib and its comment.
+  const std::vector<RecordPlace> before = PlacesOf(OwnTeamRecords(team));
   RepairRelayTeam(team, members, Legs(cls), bib, club);
   // A team whose bib no longer fits its legs (the class's rule changed since) keeps the
   // legs' bibs as they are, and the operator is told.
   if (RenumberTeamLegs(Legs(cls), members, bib) == kLegBibsDoNotFit)
     MessageBox(dialog, Utf8ToCp1252(LegBibsDoNotFitText(cls, bib)), "Numerovirhe !", MB_OK | MB_ICONSTOP);
+  CommentsFollowRecords(before);
   Sarjatarkistus();
   EnableDlgItem(dialog, kDataSaveTeam, false);
   FillClass(dialog, cls, members[0] >= 0 ? members[0] : team, false);

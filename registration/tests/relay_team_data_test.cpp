@@ -10,6 +10,7 @@
 #include "core/relay_teams.h"
 #include "core/result_computation.h"
 #include "core/text_utils.h"
+#include "platform/ini.h"
 #include "services/class_selection.h"
 #include "platform/window/headless.h"
 #include "registration/menu_commands.h"
@@ -342,6 +343,154 @@ TEST_F(RelayTeamDataTest, ATeamBibWhoseLegBibsDoNotFitIsRefused) {
   EXPECT_EQ(CompetitorAt(now[1]).bib, 201) << "the legs keep their bibs";
   EXPECT_EQ(CompetitorAt(now[2]).bib, 301);
   EXPECT_GT(CompetitorAt(now[3]).bib, 0) << "the new leg under no clash bib";
+}
+
+// A leg's comment is kept under its class and bib. A leg bib saved with "&Muutos OK" (in
+// an alternating class the runner's first leg takes it and his later legs copy it) and
+// the legs renumbered by "&Jäsenet" take each comment to where its record now stands and
+// leave none under the old bib, where whoever wears that bib next would find it his own.
+// Another team's comments stay theirs; a leg the window takes out of the team keeps its
+// bib and its comment.
+TEST_F(RelayTeamDataTest, ALegsCommentGoesWithTheBibTheWindowGivesIt) {
+  struct Case {
+    const char* what;
+    // Sets the class up and returns the other team; the class chosen is the team's.
+    std::function<int()> prepare;
+    std::function<void(Hwnd)> act;
+    std::vector<int> bibs;  // the team record and its legs afterwards
+  };
+  int shown = -1;  // the team acted on
+  auto failsItsCheck = [](int size, int expected) {
+    ScriptMessageBox("Joukkueen koko " + std::to_string(size) + " poikkeaa sarjassa ilmoitetusta " +
+                         std::to_string(expected),
+                     "Osuusvirhe !", IDOK);
+    ScriptMessageBox("Joukkueen kokoonpano virheit\xe4.. nappi J\xe4senet perustaa", "Virhe", IDOK);
+  };
+  auto saveLegBib = [this](int k, const char* bib) {
+    return [=, this](Hwnd d) {
+      ChooseLeg(d, k);
+      Type(d, kDataLegBib, bib);
+      Click(d, kDataSaveLeg);
+      ScriptMessageBox("Talletanko joukkueen muutokset", "Varmistus", IDNO);
+    };
+  };
+  auto rebuild = [this](Hwnd d) { Click(d, kDataMembers); };
+  const Case cases[] = {
+      {"Muutos OK on a leg's bib",
+       [&] {
+         shown = team;
+         return AddRelayTeam(relay, 102, "Seura", "Toinen", 0);
+       },
+       saveLegBib(2, "350"), {101, 201, 350, 401}},
+      {"Muutos OK on an alternating leg: the runner's first leg and his later one",
+       [&] {
+         const int pair = CreateClass(0, "PARI", 0);
+         ClassAt(pair).legs = 4;
+         ClassAt(pair).flags[1] = 1;  // two runners, each on two legs
+         EXPECT_EQ(AddRelayLegClasses(pair), 5);
+         shown = AddRelayTeam(pair, 11, "Seura", "Pari", 0);
+         ClassSelection().currentClass = pair;
+         return AddRelayTeam(pair, 12, "Seura", "Toinen pari", 0);
+       },
+       saveLegBib(3, "150"), {11, 150, 211, 150, 211}},
+      {"an alternating team shown: a later leg given its runner's bib",
+       [&] {
+         const int pair = CreateClass(0, "PARI", 0);
+         ClassAt(pair).legs = 4;
+         ClassAt(pair).flags[1] = 1;
+         EXPECT_EQ(AddRelayLegClasses(pair), 5);
+         shown = AddRelayTeam(pair, 11, "Seura", "Pari", 0);
+         CompetitorAt(shown + 3).bib = 199;  // given by hand on its own sheet
+         ClassSelection().currentClass = pair;
+         return AddRelayTeam(pair, 12, "Seura", "Toinen pari", 0);
+       },
+       [](Hwnd) {}, {11, 111, 211, 111, 211}},
+      {"Jasenet after the class's rule changed (the last leg gone from the team)",
+       [&] {
+         shown = team;
+         const int other = AddRelayTeam(relay, 102, "Seura", "Toinen", 0);
+         ClassAt(relay).flags[0] |= kClassLegPrintedLast;
+         CompetitorAt(Leg(3)).teamWord &= 7;
+         failsItsCheck(2, 3);
+         return other;
+       },
+       rebuild, {101, 1011, 1012, 1013}},
+      {"Jasenet: each leg onto the section the next leg leaves",
+       [&] {
+         // Legs kept in the team's own class, one place behind their rule (the first leg's
+         // bib typed by hand): renumbered, each takes the bib the next one wears.
+         const int own = CreateClass(0, "OMAT", 0);
+         ClassAt(own).legs = 3;
+         shown = AddRelayTeam(own, 2, "Seura", "Omat", 0);
+         const int other = AddRelayTeam(own, 5, "Seura", "Toiset", 0);
+         const int16_t behind[] = {50, 102, 202};
+         for (int leg = 1; leg <= 3; ++leg) CompetitorAt(shown + leg).bib = behind[leg - 1];
+         ClassAt(own).legs = 4;  // the class has since been given a fourth leg
+         ClassSelection().currentClass = own;
+         failsItsCheck(3, 4);
+         return other;
+       },
+       rebuild, {2, 102, 202, 302, 402}},
+  };
+  auto section = [](int record) {
+    const Competitor& c = CompetitorAt(record);
+    return TrimmedField(ClassAt(c.classIndex).code.data(), 6) + "-" + std::to_string(c.bib);
+  };
+  int round = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (&k != &cases[0]) {
+      TearDown();
+      SetUp();
+    }
+    const int other = k.prepare();
+    ASSERT_GE(shown, 0);
+    ASSERT_GE(other, 0);
+    CommentFile().Reset();
+    CommentFile().fileName = temp.File("kisa" + std::to_string(++round) + ".txt");
+    // Every record commented under its class and bib, as the comments dialog leaves it:
+    // the team's, the other team's and a leg out of any team alike.
+    ASSERT_GT(OwnTeamRecords(other).size(), 1u);
+    std::vector<std::pair<int, std::string>> commented;
+    for (int i = 0; i < Event().CompetitorCount(); ++i) commented.push_back({i, "Kommentti " + std::to_string(i)});
+    std::vector<std::string> before;
+    for (const auto& [i, text] : commented) {
+      ASSERT_TRUE(ProfileWriteString(section(i), "1", text, CommentFile().fileName));
+      CompetitorAt(i).flags |= kFlagHasComment;
+      before.push_back(section(i));
+    }
+    TakeAllAsKnown();
+    Run([&](Hwnd d) {
+      ASSERT_EQ(GetDlgItemInt(d, kDataTeamIndex), shown);
+      k.act(d);
+    });
+    EXPECT_TRUE(UnusedScripts().empty());
+    std::vector<int16_t> now(8, -1);
+    ASSERT_GE(CheckRelayTeam(shown, now, static_cast<int>(k.bibs.size()) - 1), 1);
+    std::vector<int> bibs;
+    for (size_t slot = 0; slot < k.bibs.size(); ++slot) bibs.push_back(CompetitorAt(now[slot]).bib);
+    EXPECT_EQ(bibs, k.bibs);
+    // Every comment under the section its record now stands on, alone there; nothing else
+    // left in the file.
+    std::vector<std::string> held;
+    for (size_t n = 0; n < commented.size(); ++n) {
+      const auto& [i, text] = commented[n];
+      const std::string here = section(i);
+      held.push_back(here);
+      EXPECT_EQ(ProfileGetString(here, "1", "", CommentFile().fileName), text) << before[n] << " -> " << here;
+      EXPECT_EQ(ProfileKeys(here, CommentFile().fileName).size(), 1u) << here << ": its own line alone";
+    }
+    for (const std::string& old : before) {
+      if (std::find(held.begin(), held.end(), old) == held.end()) {
+        EXPECT_TRUE(ProfileKeys(old, CommentFile().fileName).empty()) << old << " left behind";
+      }
+    }
+    std::sort(held.begin(), held.end());
+    std::vector<std::string> sections = ProfileSections(CommentFile().fileName);
+    std::sort(sections.begin(), sections.end());
+    EXPECT_EQ(sections, held);
+  }
+  CommentFile().Reset();
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 
 #include "core/found_changes.h"
 #include "core/relay_teams.h"
+#include "core/field_text.h"
 #include "core/work_folder.h"
 #include "disciplines/team_formation.h"
 #include "mainwindow/main_window.h"
 #include "network/event_apply.h"
 #include "network/xml_transfer.h"
+#include "platform/ini.h"
 #include "platform/window/headless.h"
 #include "registration/class_delete.h"
 #include "registration/licence_db.h"
@@ -396,6 +398,54 @@ TEST(RelayTeamsIds, StandBesideTheTeamFormingWindowsIds) {
   EXPECT_EQ(kindOf(RelayTeamsTemplate(), kTeamClassCombo), WindowKind::ComboBox);
   EXPECT_EQ(kindOf(TeamFormationTemplate(), team_formation_ids::kTeamClassCombo), WindowKind::ComboBox);
   EXPECT_NE(kTeamClassCombo, team_formation_ids::kTeamClassCombo);
+}
+
+// "&Poista" asks about each record of the last team: a leg deleted alone (the others kept
+// with No) takes his comment with him, as any competitor's deletion does; the comments of
+// the records kept, his team's and the other team's, stay where they are.
+TEST_F(RelayTeamsDialogTest, ALegDeletedAloneTakesItsCommentAlong) {
+  const int other = AddRelayTeam(relay, 101, "Seura", "Toinen", 0);
+  const int team = AddRelayTeam(relay, 102, "Seura", "Poistuva", 0);
+  ASSERT_GE(other, 0);
+  ASSERT_GE(team, 0);
+  RelayTeams().lastTeam = team;
+  // As the results room installs it in the program: a deleted competitor's section goes.
+  Services().removeCommentSection = [](int i) {
+    MoveCommentSection(-1, i, CompetitorAt(i).classIndex, CompetitorAt(i).bib);
+  };
+  CommentFile().Reset();
+  CommentFile().fileName = temp.File("kisa.txt");
+  auto section = [](int i) {
+    return TrimmedField(ClassAt(CompetitorAt(i).classIndex).code.data(), 6) + "-" + std::to_string(CompetitorAt(i).bib);
+  };
+  std::vector<std::string> sections;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    sections.push_back(section(i));
+    ASSERT_TRUE(ProfileWriteString(sections.back(), "1", "Kommentti " + sections.back(), CommentFile().fileName));
+    CompetitorAt(i).flags |= kFlagHasComment;
+  }
+  const int leg2 = team + 2;
+  ASSERT_EQ(CompetitorAt(leg2).leg, 2);
+  const std::string gone = section(leg2);
+  Run({[&](Hwnd d) {
+    // Asked from the team's last record back: leg 3, leg 2, leg 1, the team.
+    for (int answer : {IDNO, IDYES, IDNO, IDNO}) ScriptMessageBox("", "Kilpailija poistetaan", answer);
+    Click(d, kTeamDelete);
+  }});
+  EXPECT_TRUE(UnusedScripts().empty());
+  ASSERT_EQ(Event().CompetitorCount(), static_cast<int>(sections.size()) - 1);
+  std::vector<std::string> kept;
+  for (int i = 0; i < Event().CompetitorCount(); ++i) {
+    kept.push_back(section(i));
+    EXPECT_EQ(ProfileGetString(kept.back(), "1", "", CommentFile().fileName), "Kommentti " + kept.back());
+  }
+  EXPECT_EQ(std::find(kept.begin(), kept.end(), gone), kept.end()) << "leg 2 deleted";
+  EXPECT_TRUE(ProfileKeys(gone, CommentFile().fileName).empty()) << gone << " left behind";
+  std::vector<std::string> held = ProfileSections(CommentFile().fileName);
+  std::sort(held.begin(), held.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(held, kept);
+  CommentFile().Reset();
 }
 
 }  // namespace
