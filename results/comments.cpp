@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "core/competition_file.h"
 #include "core/competitor_index_stores.h"
 #include "core/event_data.h"
+#include "core/log.h"
 #include "core/text_utils.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -84,10 +86,29 @@ std::string AsReadBack(std::string_view text) {
   }
 }
 
+std::string Upper(std::string_view text) {
+  std::string out;
+  for (char c : text) out += static_cast<char>(platform::Cp1252ToUpper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// When the file was last written (ticks of the file clock); 0 when it is not there.
+long long LastWritten(const std::string& file) {
+  std::error_code error;
+  const auto at = std::filesystem::last_write_time(platform::NativePath(file), error);
+  return error ? 0 : static_cast<long long>(at.time_since_epoch().count());
+}
+
 // Before a section is written: what the other workstations have of it, unless it was
 // written already since the last sweep.
 void NoteWrite(std::string_view section) {
   CommentFileData& f = CommentFile();
+  if (f.writtenFile != f.fileName) {
+    f.written.clear();
+    f.writtenFile = f.fileName;
+    f.writtenFileTime = LastWritten(f.fileName);
+  }
+  f.written.emplace(Upper(section), section);
   if (f.givenFile != f.fileName) {
     f.given.clear();
     f.givenFile = f.fileName;
@@ -200,12 +221,6 @@ std::string Trimmed(std::string_view text) {
   size_t start = 0;
   while (start < end && text[start] == ' ') ++start;
   return std::string(text.substr(start, end - start));
-}
-
-std::string Upper(std::string_view text) {
-  std::string out;
-  for (char c : text) out += static_cast<char>(platform::Cp1252ToUpper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 void SetCommentMark(int competitor, bool marked) {
@@ -475,6 +490,9 @@ void FindCommentChanges(std::vector<FoundChange>* found, const std::vector<int>*
 void TakeCommentsAsKnown() {
   CommentFile().given.clear();
   CommentFile().givenFile.clear();
+  CommentFile().written.clear();
+  CommentFile().writtenFile.clear();
+  CommentFile().writtenFileTime = 0;
   // The competition was read in (or cleared): every mark is worked out again.
   Marks().Forget();
 }
@@ -617,6 +635,25 @@ int ApplyCommentEvent(std::string_view record) {
   return -2;
 }
 
+namespace {
+
+using Sections = std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
+
+const std::vector<std::pair<std::string, std::string>>* SectionIn(const Sections& sections, std::string_view name) {
+  for (const auto& [section, lines] : sections)
+    if (platform::Cp1252EqualNoCase(section, name)) return &lines;
+  return nullptr;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code error;
+  return !a.empty() && !b.empty() &&
+         std::filesystem::equivalent(platform::NativePath(a), platform::NativePath(b), error) && !error;
+}
+
+}  // namespace
+
 void TakeRescuedComments(std::string_view rescue, std::string_view ownCompetition) {
   const std::string from = CompanionFilePath(rescue, ".txt");
   const std::string into = CompanionFilePath(ownCompetition, ".txt");
@@ -625,12 +662,33 @@ void TakeRescuedComments(std::string_view rescue, std::string_view ownCompetitio
     CopyCommentFile(rescue, ownCompetition);
     return;
   }
-  const auto held = platform::ProfileAllSections(into);
-  for (const auto& [section, lines] : platform::ProfileAllSections(from)) {
-    const bool ownHasIt = std::any_of(held.begin(), held.end(), [&section = section](const auto& s) {
-      return platform::Cp1252EqualNoCase(s.first, section);
-    });
-    if (!ownHasIt && !lines.empty()) platform::ProfileWriteSection(section, lines, into, SectionOrderKey);
+  // The sections the open wrote in the rescue's file: what its journal gave back.
+  const CommentFileData& f = CommentFile();
+  const bool opened = SameFile(f.writtenFile, from);
+  static const std::map<std::string, std::string> kNothing;
+  const std::map<std::string, std::string>& givenBack = opened ? f.written : kNothing;
+  // The rescue's comments file as it was before the open: a copy of the own file when the
+  // rescue was saved. Where the own file was written after it, a section it lacks was
+  // cleared since; a rescue's file not older than the own file's last write holds
+  // comments the own file never had (a rescue made of another file: an interim save
+  // reopened and saved again).
+  const long long rescueWritten = opened ? f.writtenFileTime : LastWritten(from);
+  const bool ownNotWrittenSince = rescueWritten != 0 && rescueWritten >= LastWritten(into);
+  const Sections held = platform::ProfileAllSections(into);
+  const Sections rescued = platform::ProfileAllSections(from);
+  const auto write = [&into](const std::string& section, const std::vector<std::pair<std::string, std::string>>& lines) {
+    if (!platform::ProfileWriteSection(section, lines, into, SectionOrderKey))
+      AppendLog("Pelastetun kilpailun huomautusta ei voitu kirjoittaa:", (into + " [" + section + "]").c_str());
+  };
+  static const std::vector<std::pair<std::string, std::string>> kNone;
+  for (const auto& [upper, section] : givenBack) {
+    const auto* lines = SectionIn(rescued, section);
+    const auto* own = SectionIn(held, section);
+    if ((lines ? *lines : kNone) != (own ? *own : kNone)) write(section, lines ? *lines : kNone);
+  }
+  if (!ownNotWrittenSince) return;
+  for (const auto& [section, lines] : rescued) {
+    if (!givenBack.count(Upper(section)) && !lines.empty() && !SectionIn(held, section)) write(section, lines);
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,13 @@ struct CommentFileData {
   // have them (as they stood before the first write), and the file they are of.
   std::vector<CommentSection> given;
   std::string givenFile;
+  // Every section written in the file `writtenFile` since the competition was read in:
+  // at a rescue's open, the sections its journal gave back (TakeRescuedComments); and
+  // when the file was last written before the first of them (ticks of the file clock, 0
+  // when it was not there).
+  std::map<std::string, std::string> written;  // by the name in capitals: the name
+  std::string writtenFile;
+  long long writtenFileTime = 0;
 
   void Reset() { *this = CommentFileData{}; }
 };
@@ -111,11 +119,20 @@ void MoveClassCommentSections(int cls, std::string_view oldCode);
 // competition's own (the race information), -1 unknown class, -2 unknown bib.
 int ApplyClassCodeChange(std::string_view record);
 int ApplyCommentEvent(std::string_view record);
-// A rescue opened as the competition `ownCompetition`: the sections of the rescue's
-// comments file that the competition's own lacks (comments given back to the rescue) are
-// written into it, each whole in its place; what the own file holds (comments accepted
-// since the rescue was made) stays as it is. Without an own comments file the rescue's is
-// taken whole.
+// A rescue opened as the competition `ownCompetition`, after the open gave back what its
+// journal held since the rescue was made. The competition's own comments file is written
+// as comments come, the rescue's is a copy of an earlier moment with that journal's
+// changes applied again:
+// - a section the open wrote in the rescue's file (a comment line or clear the journal
+//   gave back: one the own file may have missed, received and journalled but not yet
+//   written there when the program was killed) goes into the own file as the rescue
+//   holds it, or leaves it where the rescue no longer holds it;
+// - any other section the own file holds stays as it is (comments accepted since); one
+//   only the rescue holds is added where the own file was not written after the rescue's
+//   comments file (comments the own file never had), and stays away where it was (a
+//   comment cleared after the rescue was saved).
+// Each section is written whole in its place. Without an own comments file the rescue's
+// is taken whole.
 void TakeRescuedComments(std::string_view rescue, std::string_view ownCompetition);
 // The section's lines, each as read back, joined with CR LF: the whole comment.
 std::string ShowCommentSection(std::string_view section);
