@@ -192,9 +192,9 @@ bool OpenRescue(Hwnd window, const Rescue& offer) {
   LoadOutboxes(own);
   if (!own.empty()) {
     // The comments file was written as comments came, the rescue's is a copy of an
-    // earlier moment: what the competition's own holds stays (comments accepted since the
-    // rescue was made), and what only the rescue holds (comments its journal gave back)
-    // is added to it.
+    // earlier moment with what its journal gave back at the open: what the competition's
+    // own holds stays (comments accepted since the rescue was made, a comment cleared
+    // since stays cleared), and what the journal gave back is taken as the rescue holds it.
     TakeRescuedComments(offer.file, own);
     SetWindowText(window, own);
     ProfileWriteString("Oletus", "File", own, IniPath());
