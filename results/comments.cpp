@@ -510,12 +510,21 @@ void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib) {
   if (CommentFile().fileName.empty() || oldClass < 0 || oldClass >= Event().MaxClasses()) return;
   std::string oldSection = ClassCode(oldClass) + "-" + std::to_string(oldBib);
   std::string newSection;
-  if (competitor >= 0 && (CompetitorAt(competitor).flags & kFlagHasComment) &&
-      !Keys(oldSection).empty() && cls > 0 && MakeCommentSection(&newSection, cls, competitor) > 0 &&
-      newSection != oldSection) {
-    CopyCommentSection(newSection, oldSection);
-  }
-  if (newSection != oldSection) DeleteSection(oldSection);
+  if (competitor >= 0 && cls > 0) MakeCommentSection(&newSection, cls, competitor);
+  if (newSection == oldSection) return;
+  // A deleted competitor's section goes with him, whatever it holds, as every workstation
+  // taking his deletion clears the section it names.
+  // On a move, another record still under the old class and bib (a team's legs kept in
+  // its class) keeps the comment there unless the mover is the one it is marked on. One
+  // alone under the bib takes it, marked or not (a mark not worked out yet): a section is
+  // dropped only where it went with its competitor, never left behind by nobody.
+  bool worn = false;
+  for (int i = 0; !newSection.empty() && i < Event().CompetitorCount() && !worn; ++i)
+    worn = i != competitor && CompetitorAt(i).classIndex == oldClass && CompetitorAt(i).bib == oldBib;
+  const bool marked = competitor >= 0 && (CompetitorAt(competitor).flags & kFlagHasComment);
+  const bool taken = !newSection.empty() && (marked || !worn) && !Keys(oldSection).empty();
+  if (taken) CopyCommentSection(newSection, oldSection);
+  if (taken || !worn) DeleteSection(oldSection);
 }
 
 void MoveClassCommentSections(int cls, std::string_view oldCodeText) {

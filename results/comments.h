@@ -98,7 +98,10 @@ void FindCommentChanges(std::vector<FoundChange>* found, const std::vector<int>*
 // Everything the comments file holds is what the peers have (a competition read in or
 // cleared); every comment mark is worked out again at the next sweep.
 void TakeCommentsAsKnown();
-// After a competitor's class or bib changed, or its deletion (no valid class).
+// After a competitor's class or bib changed, or its deletion (no valid class). A deleted
+// competitor's section goes with him. A moved one's goes with him where he is marked, or
+// where no other record still stands under the old class and bib; otherwise it stays
+// with the records still wearing the bib.
 void MoveCommentSection(int cls, int competitor, int oldClass, int oldBib);
 // While one stands, a competitor's deletion leaves the comments file as it is: a deletion
 // received from another workstation clears, in the order of changes, the section of the

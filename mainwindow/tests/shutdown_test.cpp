@@ -16,7 +16,10 @@
 #include "devices/port_slots.h"
 #include "mainwindow/session_end.h"
 #include "mainwindow/tests/program_test_support.h"
+#include "network/change_order.h"
+#include "network/receive_journal.h"
 #include "platform/window/message_box.h"
+#include "results/comments.h"
 
 namespace tikora {
 namespace {
@@ -47,6 +50,11 @@ class ShutdownTest : public ProgramTest {
     };
     CommandRoutes().devices = others;
     CommandRoutes().mainWindow = others;
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    ResetJournal();
+    ResetChangeOrder();
   }
   std::string path;
   std::vector<int> sent;
@@ -576,21 +584,42 @@ TEST_F(ShutdownTest, AnInterimSaveKeepsADeclinedInterimSaveAside) {
 // Comments are written to the competition's own comments file as they are accepted; a
 // rescue's is a copy of an earlier moment. Opening the rescue keeps what was accepted
 // since (a comment changed and one added after F2), also for the operator who then opens
-// his own file again without saving; only what the rescue alone holds is added.
+// his own file again without saving; what the rescue's journal gives back at the open (a
+// peer's comment received after F2 and not yet written when the program was killed) is
+// added.
 TEST_F(ShutdownTest, OpeningARescueKeepsTheCommentsAcceptedSinceItWasMade) {
   const std::string own = dir.File("kisa.txt");
+  const std::string rescued = dir.File("valitalletus.txt");
+  ResetJournal();
+  ResetChangeOrder();
+  CommentFile().Reset();
   StartWithWork();
   ProfileWriteString("H21-1", "1", "ennen", own);
   Lisaa_Uusi_Aika(3700000, 'N', false);
   SendMessage(Main(), WM_HOTKEY, kHotKeyF02, 0);
-  ASSERT_EQ(ProfileGetString("H21-1", "1", "", dir.File("valitalletus.txt")), "ennen");
+  ASSERT_EQ(ProfileGetString("H21-1", "1", "", rescued), "ennen");
+  ASSERT_TRUE(ProfileKeys("H21-2", rescued).empty());
+  // What follows comes later than the save (the file clock may not tell writes a moment
+  // apart): the own file is the newer, and nothing is taken from the rescue for its age.
+  std::filesystem::last_write_time(rescued, std::filesystem::last_write_time(rescued) - std::chrono::minutes(1));
   ProfileWriteString("H21-1", "1", "j\xe4lkeen", own);
   ProfileWriteString("H21-1", "2", "toinen rivi", own);
   ProfileWriteString("H21-3", "1", "uusi", own);
-  ProfileWriteString("H21-2", "1", "palautettu", dir.File("valitalletus.txt"));
+  // A peer's comment, its block journalled; the kill comes before the window thread
+  // applies it.
+  ChangeStamp stamp;
+  stamp.clock = 0x30000001u;  // later than any made here
+  stamp.run = 0x0000BEEF;
+  const std::string body = "WH21-2\\;1\\;palautettu" + StampMark(stamp);
+  ASSERT_EQ(JournalReceivedBlock(body, 0x7F00000B, 1, 1, [] {}, stamp.run, nullptr, stamp.run), JournalResult::Kept);
+  ASSERT_TRUE(ProfileKeys("H21-2", own).empty());
+  ASSERT_TRUE(ProfileKeys("H21-2", rescued).empty());
   DestroyWindow(Main());  // the kill
   ResetWindowSystem();
   ResetProgramState();
+  ResetJournal();
+  ResetChangeOrder();
+  CommentFile().Reset();
 
   ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
   ASSERT_TRUE(Start(path));

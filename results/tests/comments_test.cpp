@@ -62,12 +62,66 @@ TEST_F(CommentsTest, SectionFollowsABibChange) {
   EXPECT_TRUE(KeysOf("H21-12").empty());
   EXPECT_EQ(ShowCommentSection("H21-15"), "Protesti hyv\xe4ksytty\r\ntoinen rivi");
 
-  // Without the mark the old section is only removed.
+  // Without the mark (not worked out yet), alone under the old bib: the comment goes
+  // with him all the same, it is nobody else's.
   int plain = AddCompetitor(h21, 16);
   Write("H21-3", "1", "x");
   MoveCommentSection(h21, plain, h21, 3);
   EXPECT_TRUE(KeysOf("H21-3").empty());
-  EXPECT_TRUE(KeysOf("H21-16").empty());
+  EXPECT_EQ(ShowCommentSection("H21-16"), "x");
+}
+
+// A move drops the old section only where the mover took it, or where nobody else still
+// wears the old class and bib (a team's legs under one bib, only the first marked): the
+// text is never left to nobody. A deletion takes the section whatever stands under it, as
+// every workstation taking the deletion clears it.
+TEST_F(CommentsTest, AMoveLeavesTheCommentToWhoStillWearsTheBib) {
+  struct Case {
+    const char* name;
+    bool moverMarked;
+    bool otherUnderBib;
+    bool text;
+    int toClass;  // -1: a deletion
+    const char* oldAfter;
+    const char* newAfter;
+  };
+  const Case cases[] = {
+      {"marked, another under the bib", true, true, true, 0, "", "Protesti"},
+      {"unmarked, the marked one still under the bib", false, true, true, 0, "Protesti", ""},
+      {"unmarked and alone with text", false, false, true, 0, "", "Protesti"},
+      {"marked and alone", true, false, true, 0, "", "Protesti"},
+      {"no text, another under the bib", false, true, false, 0, "", ""},
+      {"no text, alone", true, false, false, 0, "", ""},
+      {"unmarked, into another class", false, true, true, 1, "Protesti", ""},
+      {"a deletion, another under the bib", false, true, true, -1, "", ""},
+  };
+  const int d21 = AddClass("D21");
+  int bib = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bib += 10;
+    const std::string oldSection = "H21-" + std::to_string(bib);
+    int other = -1;
+    if (c.otherUnderBib) other = AddCompetitor(h21, bib, 0, c.moverMarked ? 0u : uint32_t{kFlagHasComment});
+    const int mover = AddCompetitor(h21, bib, 0, c.moverMarked ? uint32_t{kFlagHasComment} : 0u);
+    if (other >= 0) CompetitorAt(mover).leg = 2;
+    if (c.text) Write(oldSection.c_str(), "1", "Protesti");
+    const int cls = c.toClass == 1 ? d21 : c.toClass < 0 ? -1 : h21;
+    std::string newSection;
+    if (cls > 0) {
+      CompetitorAt(mover).classIndex = static_cast<int16_t>(cls);
+      CompetitorAt(mover).bib = static_cast<int16_t>(bib + 1);
+      ASSERT_GT(MakeCommentSection(&newSection, cls, mover), 0);
+    }
+    MoveCommentSection(cls, mover, h21, bib);
+    EXPECT_EQ(ShowCommentSection(oldSection), c.oldAfter);
+    if (!c.text || c.oldAfter[0] == '\0') {
+      EXPECT_TRUE(KeysOf(oldSection.c_str()).empty());
+    }
+    if (cls > 0) {
+      EXPECT_EQ(ShowCommentSection(newSection), c.newAfter);
+    }
+  }
 }
 
 // The mark is what the comments held say, under the competitor's bib now: a draw that
