@@ -80,14 +80,19 @@ class RescuedCommentsTest : public ProgramTest {
     FindChanges();
   }
 
-  // The kill: nothing is written; the next start takes the rescue it offers.
-  void KillAndTakeTheRescue() {
+  // The program gone as a kill leaves it: nothing is written, nothing held in memory.
+  void Kill() {
     DestroyWindow(Main());
     ResetWindowSystem();
     ResetProgramState();
     ResetJournal();
     ResetChangeOrder();
     CommentFile().Reset();
+  }
+
+  // The kill; the next start takes the rescue it offers.
+  void KillAndTakeTheRescue() {
+    Kill();
     ScriptMessageBox("", "Pelastettu kilpailu", IDYES);
     ASSERT_TRUE(Start(path));
     ASSERT_EQ(GetWindowText(Main()), path);
@@ -171,12 +176,7 @@ TEST_F(RescuedCommentsTest, EachCommentIsAsItWasLastChangedBeforeTheKill) {
     EXPECT_EQ(Own(6), std::optional<std::string>("kuusi"));
     EXPECT_TRUE(Marked(6));
     // The next case starts from nothing.
-    DestroyWindow(Main());
-    ResetWindowSystem();
-    ResetProgramState();
-    ResetJournal();
-    ResetChangeOrder();
-    CommentFile().Reset();
+    Kill();
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(entry.path());
     received_ = 0;
   }
