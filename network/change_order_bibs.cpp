@@ -338,6 +338,12 @@ std::vector<std::pair<std::string, int>> TouchedBibs(const OrderState& o, const 
     add(t.code, t.bib);
     const auto at = o.competitors.find(CompetitorKey(t.code, t.bib, 0));
     if (at != o.competitors.end()) add(t.code, at->second.asked);
+    // A leg under a clash bib: the bib it asks, where another leg waits for the place
+    // it leaves (SettleLegsAsking).
+    if (t.leg > 0) {
+      const auto leg = o.competitors.find(CompetitorKey(t.code, t.bib, t.leg));
+      if (leg != o.competitors.end()) add(t.code, leg->second.asked);
+    }
   }
   if (d.target.kind == Target::Move && d.record.size() >= 19) add(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18));
   if (!d.clashOf.empty()) add(TargetAt(d.clashOf).code, TargetAt(d.clashOf).bib);
