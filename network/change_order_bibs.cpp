@@ -237,6 +237,9 @@ std::vector<int> PlacesFor(const std::vector<Asker>& askers, int cls, int bib) {
 // whichever of the team's and the other legs' records came first.
 void SettleLegsAsking(const std::string& code, int bib) {
   OrderState& o = Order();
+  // A leg that comes leaves a place another asking the bib may wait for (a team further
+  // down the clash bibs): again until none comes.
+  for (int round = 0; round < 8; ++round) {
   std::vector<Placing> moving;
   {
     std::lock_guard<std::mutex> guard(o.lock);
@@ -271,6 +274,8 @@ void SettleLegsAsking(const std::string& code, int bib) {
     MarkFollowsComments(p.index);
     TakeCompetitorAsKnown(p.index);
   }
+  if (moving.empty()) return;
+  }
 }
 
 // The keys of the clash bibs it told of.
@@ -293,12 +298,20 @@ std::vector<std::string> SettleBib(const std::string& code, int bib) {
       moving.push_back({askers[k].index, from, CompetitorKey(code, places[k], 0), places[k] == bib ? 0 : bib, 0});
       PlaceLegs(legs, ClashHops(bib, places[k]), &moving);
     }
-    // A leg goes only where nothing that stays is held.
-    std::erase_if(moving, [&moving](const Placing& p) {
-      if (p.from == p.to) return true;
-      const int held = CompetitorIndex(TargetAt(p.to));
-      return held >= 0 && std::none_of(moving.begin(), moving.end(), [held](const Placing& q) { return q.index == held; });
-    });
+    // A leg goes only where nothing that stays is held: one that stays may keep another
+    // that would have come to its place where it stays, and so on down the chain.
+    for (bool dropped = true; dropped;) {
+      dropped = false;
+      for (size_t k = 0; k < moving.size() && !dropped; ++k) {
+        const Placing& p = moving[k];
+        const int held = p.from == p.to ? -2 : CompetitorIndex(TargetAt(p.to));
+        if (held == -2 || (held >= 0 && std::none_of(moving.begin(), moving.end(),
+                                                      [held](const Placing& q) { return q.index == held; }))) {
+          moving.erase(moving.begin() + static_cast<std::ptrdiff_t>(k));
+          dropped = true;
+        }
+      }
+    }
     // Each keeps his own entry, all at once (two may change places): every bib left is
     // let go first, then each is worn anew.
     for (Placing& p : moving) p.entry = o.competitors.Release(p.from);
