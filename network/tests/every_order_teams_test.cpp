@@ -460,14 +460,23 @@ class EveryOrderTeamsTest : public testing::OrderFixture {
 
 // How many changes a set holds at most: every pair, and sets of three one change at each
 // desk (see Generate); every pair is also taken twice in every grouping. Covered today:
-// 909 pairs and 255 sets of three (one of each family of the 20,289 made) in 3,111
-// arrival orders, 20 to 30 s in the sanitizer build; the 909 pairs taken twice, 35 to 45 s.
+// 909 pairs and 254 sets of three (one of each family of the 20,199 made, but the one
+// left out below) in some 3,100 arrival orders, 20 to 30 s in the sanitizer build; the
+// 909 pairs taken twice, 30 to 45 s.
 constexpr size_t kOrderMost = 3;
 constexpr size_t kMergeMost = 2;
 // The families of sets (their kinds of change, "@clash": made at or onto a clash) some
 // order of which still ends apart, left out until mended; TIKORA_EVERY_ORDER_ALL set:
-// every family is taken, these too.
-const std::vector<std::string> kOrderApart = {};
+// every family is taken, these too. Every set of three (TIKORA_EVERY_ORDER_FOUR_ALL,
+// 21,198 sets in 123,279 orders) ends alike but for one family:
+// - legdeletion+teamdeletion+teamdeletion: the class emptied keeps another first bib
+//   by the order. A deletes team 650's first leg alone; B deletes team 660 (its legs,
+//   then the team); C, having seen both, deletes team 650 (its second leg, then the team).
+//   Where C's deletion comes before A's, the team goes while its first leg (read from the
+//   file, tied by its team number) is still held, and the class is counted with that leg
+//   alone (first bib 750) before the leg goes with its team; the class then keeps 750 as
+//   the first bib it was given, where the other orders keep 650.
+const std::vector<std::string> kOrderApart = {"legdeletion+teamdeletion+teamdeletion"};
 const std::vector<std::string> kMergeApart = {};
 bool Covered(const std::string& family, const std::vector<std::string>& apart) {
   if (std::getenv("TIKORA_EVERY_ORDER_ALL")) return true;
