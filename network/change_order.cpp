@@ -203,7 +203,14 @@ bool SameEntrantHeld(const OrderState& o, const Target& t, std::string_view reco
   if (index < 0) return false;
   const auto at = o.competitors.find(t.Key());
   if (at != o.competitors.end() && at->second.Holds(s)) return true;
-  if (t.leg != 0) return team == 0 || at == o.competitors.end() || at->second.team == 0 || SameTeam(o, team, at->second.team, t);
+  if (t.leg != 0) {
+    if (team == 0) return true;
+    if (at != o.competitors.end() && at->second.team != 0) return SameTeam(o, team, at->second.team, t);
+    // A leg read from the file is of the team its team number ties it to: a leg made in
+    // another team given its bib at once is another leg, never written over it.
+    const uint64_t heldTeam = TeamOfLeg(o, t);
+    return heldTeam == 0 || SameTeam(o, team, heldTeam, t);
+  }
   const uint32_t heldName = at != o.competitors.end() && at->second.name
                                 ? at->second.name
                                 : NameHash(std::string_view(CompetitorAt(index).name.data(), 32));

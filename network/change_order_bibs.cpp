@@ -72,14 +72,19 @@ int AskedAt(const OrderState& o, const std::string& key) {
 // bib, and the other goes to its clash bib, as two new entrants given one bib do. So every
 // workstation ends alike whichever of the two moves came first, and a change by the bib
 // lands on the same one everywhere. A team steps aside with its legs (SettleBib), whose
-// own moves then follow it (MoveLegWithTeam). Called under the lock, once the move stands.
+// own moves then follow it (MoveLegWithTeam). A leg moved onto a leg's place held by
+// another team's leg (one its team left behind there: that leg's own move never came,
+// its deleting desk having taken it) has that leg step aside so too, each keeping its
+// identity, so that a change or deletion naming the one held there still finds it.
+// Called under the lock, once the move stands.
 void OntoHeldBib(const OrderState& o, Decision& d) {
   const Target& t = d.target;
-  if (t.kind != Target::Move || d.verdict != Verdict::Apply || t.leg != 0 || d.record.size() < 19) return;
+  if (t.kind != Target::Move || d.verdict != Verdict::Apply || d.record.size() < 19) return;
+  if (t.leg != 0 && !RelayClass(t.code)) return;
   const std::string code = Trimmed(d.record.substr(12, 6));
   const int bib = IntegerAt(d.record, 18);
   const int cls = FindClassByCode(code);
-  const std::string to = CompetitorKey(code, bib, 0);
+  const std::string to = CompetitorKey(code, bib, t.leg);
   if (bib < 1 || to == t.Key() || cls < 1 || CompetitorIndex(TargetAt(to)) < 0) return;
   // Brought there by a move made here and not sent yet (a draw still open), which is
   // stamped later than this: the move waits for it and is decided by it then.
@@ -225,6 +230,54 @@ std::vector<int> PlacesFor(const std::vector<Asker>& askers, int cls, int bib) {
   return out;
 }
 
+// A leg goes where its team stands: each leg that asks `bib` and stands elsewhere than
+// as many clash bibs on from it as its team stands from the bib the team asks (its place
+// was held when its team came back or stepped aside, by a leg that has left it since)
+// comes to that place where nobody holds it. So the legs end where their teams stand
+// whichever of the team's and the other legs' records came first.
+void SettleLegsAsking(const std::string& code, int bib) {
+  OrderState& o = Order();
+  // A leg that comes leaves a place another asking the bib may wait for (a team further
+  // down the clash bibs): again until none comes.
+  for (int round = 0; round < 8; ++round) {
+  std::vector<Placing> moving;
+  {
+    std::lock_guard<std::mutex> guard(o.lock);
+    const std::vector<std::string> asking = AskingKeys(o, code, bib);
+    for (const std::string& key : asking) {
+      const Target t = TargetAt(key);
+      if (t.leg == 0) continue;
+      const int index = CompetitorIndex(t);
+      const std::string teamAt = index < 0 ? std::string() : TeamKeyOfLeg(o, key);
+      if (teamAt.empty()) continue;
+      const int hops = ClashHops(AskedAt(o, teamAt), TargetAt(teamAt).bib);
+      if (hops < 0) continue;
+      const int place = ClashBibAfter(bib, hops);
+      const std::string to = CompetitorKey(code, place, t.leg);
+      if (to == key || CompetitorIndex(TargetAt(to)) >= 0 ||
+          std::any_of(moving.begin(), moving.end(), [&to](const Placing& p) { return p.to == to; }))
+        continue;
+      moving.push_back({index, key, to, place == bib ? 0 : bib, 0});
+    }
+    for (Placing& p : moving) p.entry = o.competitors.Release(p.from);
+    for (const Placing& p : moving) {
+      o.competitors.Bind(p.to, p.entry);
+      Versions& v = o.competitors[p.to];
+      if (v.origin.empty() && TargetAt(p.from).bib > 0) v.origin = p.from;
+      v.asked = p.asked;
+      NotePlaced(o, p.to);
+    }
+  }
+  for (const Placing& p : moving) {
+    CompetitorAt(p.index).bib = static_cast<int16_t>(TargetAt(p.to).bib);
+    KeepCompetitorKey(p.index);
+    MarkFollowsComments(p.index);
+    TakeCompetitorAsKnown(p.index);
+  }
+  if (moving.empty()) return;
+  }
+}
+
 // The keys of the clash bibs it told of.
 std::vector<std::string> SettleBib(const std::string& code, int bib) {
   std::vector<std::string> told;
@@ -245,12 +298,20 @@ std::vector<std::string> SettleBib(const std::string& code, int bib) {
       moving.push_back({askers[k].index, from, CompetitorKey(code, places[k], 0), places[k] == bib ? 0 : bib, 0});
       PlaceLegs(legs, ClashHops(bib, places[k]), &moving);
     }
-    // A leg goes only where nothing that stays is held.
-    std::erase_if(moving, [&moving](const Placing& p) {
-      if (p.from == p.to) return true;
-      const int held = CompetitorIndex(TargetAt(p.to));
-      return held >= 0 && std::none_of(moving.begin(), moving.end(), [held](const Placing& q) { return q.index == held; });
-    });
+    // A leg goes only where nothing that stays is held: one that stays may keep another
+    // that would have come to its place where it stays, and so on down the chain.
+    for (bool dropped = true; dropped;) {
+      dropped = false;
+      for (size_t k = 0; k < moving.size() && !dropped; ++k) {
+        const Placing& p = moving[k];
+        const int held = p.from == p.to ? -2 : CompetitorIndex(TargetAt(p.to));
+        if (held == -2 || (held >= 0 && std::none_of(moving.begin(), moving.end(),
+                                                      [held](const Placing& q) { return q.index == held; }))) {
+          moving.erase(moving.begin() + static_cast<std::ptrdiff_t>(k));
+          dropped = true;
+        }
+      }
+    }
     // Each keeps his own entry, all at once (two may change places): every bib left is
     // let go first, then each is worn anew.
     for (Placing& p : moving) p.entry = o.competitors.Release(p.from);
@@ -268,6 +329,7 @@ std::vector<std::string> SettleBib(const std::string& code, int bib) {
     MarkFollowsComments(p.index);
     TakeCompetitorAsKnown(p.index);
   }
+  SettleLegsAsking(code, bib);
   for (size_t k = 1; k < askers.size(); ++k)
     if (askers[k].shown != places[k] && askers[k].shown >= 0) {
       told.push_back(CompetitorKey(code, places[k], 0));
@@ -289,6 +351,12 @@ std::vector<std::pair<std::string, int>> TouchedBibs(const OrderState& o, const 
     add(t.code, t.bib);
     const auto at = o.competitors.find(CompetitorKey(t.code, t.bib, 0));
     if (at != o.competitors.end()) add(t.code, at->second.asked);
+    // A leg under a clash bib: the bib it asks, where another leg waits for the place
+    // it leaves (SettleLegsAsking).
+    if (t.leg > 0) {
+      const auto leg = o.competitors.find(CompetitorKey(t.code, t.bib, t.leg));
+      if (leg != o.competitors.end()) add(t.code, leg->second.asked);
+    }
   }
   if (d.target.kind == Target::Move && d.record.size() >= 19) add(Trimmed(d.record.substr(12, 6)), IntegerAt(d.record, 18));
   if (!d.clashOf.empty()) add(TargetAt(d.clashOf).code, TargetAt(d.clashOf).bib);

@@ -413,6 +413,7 @@ std::vector<std::pair<std::string, int>> TouchedBibs(const OrderState& o, const 
 // Relay teams (change_order_teams.cpp).
 bool RelayClass(const std::string& code);
 std::vector<Leg> LegsOfTeam(const OrderState& o, const std::string& teamKey, int index = -1);
+std::string TeamKeyOfLeg(const OrderState& o, const std::string& key);
 int TeamHopsOfLeg(const OrderState& o, const std::string& key);
 void MoveLegWithTeam(const OrderState& o, Decision& d);
 bool SameTeam(const OrderState& o, uint64_t a, uint64_t b, const Target& t);

@@ -100,9 +100,9 @@ std::vector<Leg> LegsOfTeam(const OrderState& o, const std::string& teamKey, int
   return out;
 }
 
-// How many clash bibs on from the bib it asks the team of the leg at `key` stands: where
-// it is known by the team it was made in, else by the team number of its record; 0 none.
-int TeamHopsOfLeg(const OrderState& o, const std::string& key) {
+// Where the team of the leg at `key` stands: where it is known by the team it was made
+// in, else by the team number of its record; empty: none held.
+std::string TeamKeyOfLeg(const OrderState& o, const std::string& key) {
   const Target t = TargetAt(key);
   std::string teamAt;
   const auto at = o.competitors.find(key);
@@ -114,6 +114,12 @@ int TeamHopsOfLeg(const OrderState& o, const std::string& key) {
       teamAt = CompetitorKey(Trimmed(std::string_view(ClassAt(CompetitorAt(team).classIndex).code.data(), 6)),
                              CompetitorAt(team).bib, 0);
   }
+  return teamAt;
+}
+
+// How many clash bibs on from the bib it asks the team of the leg at `key` stands; 0 none.
+int TeamHopsOfLeg(const OrderState& o, const std::string& key) {
+  const std::string teamAt = TeamKeyOfLeg(o, key);
   return teamAt.empty() ? 0 : std::max(ClashHops(AskedAt(o, teamAt), TargetAt(teamAt).bib), 0);
 }
 
