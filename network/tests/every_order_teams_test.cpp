@@ -468,7 +468,7 @@ constexpr size_t kMergeMost = 2;
 // The families of sets (their kinds of change, "@clash": made at or onto a clash) some
 // order of which still ends apart, left out until mended; TIKORA_EVERY_ORDER_ALL set:
 // every family is taken, these too. Every set of three (TIKORA_EVERY_ORDER_FOUR_ALL,
-// 21,198 sets in 123,279 orders) ends alike.
+// 21,108 sets in 122,775 orders) ends alike.
 const std::vector<std::string> kOrderApart = {};
 const std::vector<std::string> kMergeApart = {};
 bool Covered(const std::string& family, const std::vector<std::string>& apart) {
