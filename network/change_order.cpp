@@ -633,18 +633,24 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     }
     case Verdict::Apply: break;
   }
-  // A team's deletion takes its legs: those found with it before it goes.
+  // A team's deletion takes its legs: those found with it, the last first, then the team,
+  // as the desk that deleted it sends them. So the class is never left holding a leg
+  // without its team (counted so, an emptied class would keep that leg's bib as its
+  // first), and the record that empties the class is decided here like any other.
   std::vector<Leg> legs;
   if (d.verdict == Verdict::Apply && d.target.kind == Target::Deletion && !d.target.wholeClass && d.target.leg == 0 &&
       d.stamp.ofKnown) {
     std::lock_guard<std::mutex> guard(o.lock);
     legs = LegsOfTeam(o, CompetitorKey(d.target.code, d.target.bib, 0));
   }
+  std::stable_sort(legs.begin(), legs.end(),
+                   [](const Leg& a, const Leg& b) { return TargetAt(a.key).leg > TargetAt(b.key).leg; });
   {
     struct Applying {
       Applying() { ++applyingDecided; }
       ~Applying() { --applyingDecided; }
     } applying;
+    for (const Leg& leg : legs) TakeLegWithTeam(o, d, leg, apply);
     if (!ApplyDecided(d, apply)) return;
   }
   ClearCommentOfDeletion(d);
@@ -652,7 +658,6 @@ void ApplyStampedInOrder(const std::string& input, const ChangeStamp& stamp,
     std::lock_guard<std::mutex> guard(o.lock);
     ApplyLines(o, SettledLines(d));
   }
-  for (const Leg& leg : legs) TakeLegWithTeam(o, d, leg, apply);
   const std::vector<std::string> told = SettleBibs(touched);
   // The one the clash put under a clash bib, where he still stands, is told of (unless
   // settling the bib put him there and told already).

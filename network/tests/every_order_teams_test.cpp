@@ -468,15 +468,8 @@ constexpr size_t kMergeMost = 2;
 // The families of sets (their kinds of change, "@clash": made at or onto a clash) some
 // order of which still ends apart, left out until mended; TIKORA_EVERY_ORDER_ALL set:
 // every family is taken, these too. Every set of three (TIKORA_EVERY_ORDER_FOUR_ALL,
-// 21,198 sets in 123,279 orders) ends alike but for one family:
-// - legdeletion+teamdeletion+teamdeletion: the class emptied keeps another first bib
-//   by the order. A deletes team 650's first leg alone; B deletes team 660 (its legs,
-//   then the team); C, having seen both, deletes team 650 (its second leg, then the team).
-//   Where C's deletion comes before A's, the team goes while its first leg (read from the
-//   file, tied by its team number) is still held, and the class is counted with that leg
-//   alone (first bib 750) before the leg goes with its team; the class then keeps 750 as
-//   the first bib it was given, where the other orders keep 650.
-const std::vector<std::string> kOrderApart = {"legdeletion+teamdeletion+teamdeletion"};
+// 21,108 sets in 122,775 orders) ends alike.
+const std::vector<std::string> kOrderApart = {};
 const std::vector<std::string> kMergeApart = {};
 bool Covered(const std::string& family, const std::vector<std::string>& apart) {
   if (std::getenv("TIKORA_EVERY_ORDER_ALL")) return true;
