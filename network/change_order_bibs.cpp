@@ -107,6 +107,29 @@ struct Placing {
   uint64_t entry = 0;
 };
 
+// Each keeps his own entry, all at once (two may change places): every bib left is let go
+// first, then each is worn anew. Under the order's lock.
+void RebindPlaced(OrderState& o, std::vector<Placing>& moving) {
+  for (Placing& p : moving) p.entry = o.competitors.Release(p.from);
+  for (const Placing& p : moving) {
+    o.competitors.Bind(p.to, p.entry);
+    Versions& v = o.competitors[p.to];
+    if (v.origin.empty() && TargetAt(p.from).bib > 0) v.origin = p.from;
+    v.asked = p.asked;
+    NotePlaced(o, p.to);
+  }
+}
+
+// The competitors take the bibs their entries were placed at.
+void WearPlaced(const std::vector<Placing>& moving) {
+  for (const Placing& p : moving) {
+    CompetitorAt(p.index).bib = static_cast<int16_t>(TargetAt(p.to).bib);
+    KeepCompetitorKey(p.index);
+    MarkFollowsComments(p.index);
+    TakeCompetitorAsKnown(p.index);
+  }
+}
+
 // Where the legs of a team go when the team goes `hops` clash bibs on from the bib it
 // asks (0: back to it): each as many on from the bib it asks. A leg whose place there is
 // held by a record that does not move stays where it is.
@@ -259,21 +282,9 @@ void SettleLegsAsking(const std::string& code, int bib) {
         continue;
       moving.push_back({index, key, to, place == bib ? 0 : bib, 0});
     }
-    for (Placing& p : moving) p.entry = o.competitors.Release(p.from);
-    for (const Placing& p : moving) {
-      o.competitors.Bind(p.to, p.entry);
-      Versions& v = o.competitors[p.to];
-      if (v.origin.empty() && TargetAt(p.from).bib > 0) v.origin = p.from;
-      v.asked = p.asked;
-      NotePlaced(o, p.to);
-    }
+    RebindPlaced(o, moving);
   }
-  for (const Placing& p : moving) {
-    CompetitorAt(p.index).bib = static_cast<int16_t>(TargetAt(p.to).bib);
-    KeepCompetitorKey(p.index);
-    MarkFollowsComments(p.index);
-    TakeCompetitorAsKnown(p.index);
-  }
+  WearPlaced(moving);
   if (moving.empty()) return;
   }
 }
@@ -312,23 +323,9 @@ std::vector<std::string> SettleBib(const std::string& code, int bib) {
         }
       }
     }
-    // Each keeps his own entry, all at once (two may change places): every bib left is
-    // let go first, then each is worn anew.
-    for (Placing& p : moving) p.entry = o.competitors.Release(p.from);
-    for (const Placing& p : moving) {
-      o.competitors.Bind(p.to, p.entry);
-      Versions& v = o.competitors[p.to];
-      if (v.origin.empty() && TargetAt(p.from).bib > 0) v.origin = p.from;
-      v.asked = p.asked;
-      NotePlaced(o, p.to);
-    }
+    RebindPlaced(o, moving);
   }
-  for (const Placing& p : moving) {
-    CompetitorAt(p.index).bib = static_cast<int16_t>(TargetAt(p.to).bib);
-    KeepCompetitorKey(p.index);
-    MarkFollowsComments(p.index);
-    TakeCompetitorAsKnown(p.index);
-  }
+  WearPlaced(moving);
   SettleLegsAsking(code, bib);
   for (size_t k = 1; k < askers.size(); ++k)
     if (askers[k].shown != places[k] && askers[k].shown >= 0) {
