@@ -24,10 +24,16 @@
 #include "network/change_order.h"
 #include "network/event_apply.h"
 #include "network/tests/competitor_rows.h"
+#include "network/tests/every_order_sets.h"
 #include "network/tests/saved_records.h"
 
 namespace tikora {
 namespace {
+
+using testing::Bib4;
+using testing::Covered;
+using testing::EveryArrival;
+using testing::OrderTally;
 
 constexpr uint32_t kRuns[3] = {0xA0A0A0A0, 0xB0B0B0B0, 0xC0C0C0C0};
 constexpr const char* kDesks = "ABC";
@@ -63,14 +69,6 @@ struct GeneratedChange {
   std::string made;          // a creation: the name of the one it makes
 };
 
-std::string Bib4(int bib) {
-  char text[16];
-  if (bib < 0)
-    std::snprintf(text, sizeof text, "-%03d", -bib);
-  else
-    std::snprintf(text, sizeof text, "%04d", bib);
-  return text;
-}
 
 // A competitor of the generated sets: each has a name of its own for the whole run (no
 // change renames), so a workstation's view finds him by it.
@@ -93,23 +91,7 @@ void PrintTo(const FourShape& shape, std::ostream* out) { *out << shape.name; }
 
 // What the every-order tests gather: per family, its sets and orders taken, and the story
 // of the first of its sets some order of which ended apart.
-struct OrderTally {
-  std::map<std::string, size_t> sets, orders;
-  std::map<std::string, std::string> apart;
 
-  void Report() const {
-    size_t total = 0, totalOrders = 0;
-    for (const auto& [family, count] : sets) {
-      total += count;
-      totalOrders += orders.at(family);
-    }
-    std::printf("%zu sets, %zu orders, %zu families, %zu apart\n", total, totalOrders, sets.size(), apart.size());
-    for (const auto& [family, story] : apart) ADD_FAILURE() << family << ":\n  " << story;
-  }
-};
-
-// Every arrival order of `changes` at one workstation (below); false from `each` stops.
-bool EveryArrival(const std::vector<GeneratedChange>& changes, const std::function<bool(const std::vector<size_t>&)>& each);
 
 class EveryOrderGeneratedTest : public testing::OrderFixture {
  protected:
@@ -248,28 +230,6 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
 
   // The views a desk may hold when it makes the next change: what it had seen before
   // and its own changes, and any of the others' changes (with what those had seen).
-  static std::vector<std::vector<size_t>> Views(const Set& set, int desk) {
-    const size_t n = set.changes.size();
-    std::vector<std::vector<size_t>> out;
-    for (uint32_t mask = 0; mask < (1u << n); ++mask) {
-      bool closed = true;
-      for (size_t k = 0; k < n && closed; ++k) {
-        const bool in = mask >> k & 1u;
-        if (set.changes[k].desk == desk && !in) closed = false;
-        if (in)
-          for (size_t s : set.changes[k].seen)
-            if (!(mask >> s & 1u)) closed = false;
-      }
-      if (!closed) continue;
-      // Taken in the order they were made (each desk's own in its order, and a change
-      // after what its desk had seen).
-      std::vector<size_t> view;
-      for (size_t k = 0; k < n; ++k)
-        if (mask >> k & 1u) view.push_back(k);
-      out.push_back(view);
-    }
-    return out;
-  }
 
   // The set grown by each of `next` in turn (a new entrant joins those it holds).
   static void GrowWithEach(Set& set, const std::vector<GeneratedChange>& next, const std::function<void()>& grow) {
@@ -298,7 +258,7 @@ class EveryOrderGeneratedTest : public testing::OrderFixture {
       for (const GeneratedChange& c : set.changes) desks = std::max(desks, c.desk + 2);
       desks = std::min(desks, 3);
       for (int desk = 0; desk < desks; ++desk)
-        for (const std::vector<size_t>& view : Views(set, desk)) {
+        for (const std::vector<size_t>& view : testing::DeskViews(set, desk)) {
           // Sets of three (bounded so the test stays quick): one change at each desk,
           // A, B, then C, which saw both or neither, at the later clock.
           if (n == 2 && !(set.changes[1].desk == 1 && desk == 2 && (view.empty() || view.size() == n))) continue;
@@ -421,25 +381,9 @@ const std::vector<std::string> kOrderApartOfFour = {};
 const std::vector<std::string> kMergeApart = {};
 // TIKORA_EVERY_ORDER_ALL set: every family is taken, those left out too, to see which a
 // mend has brought together (and why the others are apart).
-bool Covered(const std::string& family, const std::vector<std::string>& apart) {
-  if (std::getenv("TIKORA_EVERY_ORDER_ALL")) return true;
-  return std::find(apart.begin(), apart.end(), family) == apart.end();
-}
 
 // Every arrival order at one workstation: each desk's changes come in the order it made
 // them; the others' cross them in every way, whatever that desk had seen.
-bool EveryArrival(const std::vector<GeneratedChange>& changes, const std::function<bool(const std::vector<size_t>&)>& each) {
-  std::vector<size_t> order(changes.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-  do {
-    bool kept = true;
-    for (size_t a = 0; a < order.size() && kept; ++a)
-      for (size_t b = a + 1; b < order.size() && kept; ++b)
-        if (changes[order[a]].desk == changes[order[b]].desk && order[a] > order[b]) kept = false;
-    if (kept && !each(order)) return false;
-  } while (std::next_permutation(order.begin(), order.end()));
-  return true;
-}
 
 TEST_F(EveryOrderGeneratedTest, EverySetOfChangesEndsInOneStateInEveryArrivalOrder) {
   OrderTally tally;

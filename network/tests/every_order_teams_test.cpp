@@ -31,11 +31,17 @@
 #include "network/change_order_internal.h"
 #include "network/event_apply.h"
 #include "network/tests/competitor_rows.h"
+#include "network/tests/every_order_sets.h"
 #include "network/tests/saved_records.h"
 
 namespace tikora {
 namespace every_order_teams {
 namespace {
+
+using testing::Bib4;
+using testing::Covered;
+using testing::EveryArrival;
+using testing::OrderTally;
 
 constexpr uint32_t kRuns[3] = {0xA0A0A0A0, 0xB0B0B0B0, 0xC0C0C0C0};
 constexpr const char* kDesks = "ABC";
@@ -86,14 +92,6 @@ struct Team {
   int fileBib = 0;  // read from the file at this bib; 0: made by a change
 };
 
-std::string Bib4(int bib) {
-  char text[16];
-  if (bib < 0)
-    std::snprintf(text, sizeof text, "-%03d", -bib);
-  else
-    std::snprintf(text, sizeof text, "%04d", bib);
-  return text;
-}
 std::string LegName(const std::string& team, int leg) { return team + "/" + std::to_string(leg); }
 std::string Mark(int leg) { return leg == 0 ? std::string(" ") : std::string(1, static_cast<char>('A' + leg - 1)); }
 
@@ -103,22 +101,7 @@ std::string NameOf(const Competitor& c) {
 
 // What the every-order tests gather: per family, its sets and orders taken, and the story
 // of the first of its sets some order of which ended apart.
-struct OrderTally {
-  std::map<std::string, size_t> sets, orders;
-  std::map<std::string, std::string> apart;
 
-  void Report() const {
-    size_t total = 0, totalOrders = 0;
-    for (const auto& [family, count] : sets) {
-      total += count;
-      totalOrders += orders.at(family);
-    }
-    std::printf("%zu sets, %zu orders, %zu families, %zu apart\n", total, totalOrders, sets.size(), apart.size());
-    for (const auto& [family, story] : apart) ADD_FAILURE() << family << ":\n  " << story;
-  }
-};
-
-bool EveryArrival(const std::vector<TeamChange>& changes, const std::function<bool(const std::vector<size_t>&)>& each);
 
 class EveryOrderTeamsTest : public testing::OrderFixture {
  protected:
@@ -337,26 +320,6 @@ class EveryOrderTeamsTest : public testing::OrderFixture {
 
   // The views a desk may hold when it makes the next change: what it had seen before
   // and its own changes, and any of the others' changes (with what those had seen).
-  static std::vector<std::vector<size_t>> Views(const Set& set, int desk) {
-    const size_t n = set.changes.size();
-    std::vector<std::vector<size_t>> out;
-    for (uint32_t mask = 0; mask < (1u << n); ++mask) {
-      bool closed = true;
-      for (size_t k = 0; k < n && closed; ++k) {
-        const bool in = mask >> k & 1u;
-        if (set.changes[k].desk == desk && !in) closed = false;
-        if (in)
-          for (size_t s : set.changes[k].seen)
-            if (!(mask >> s & 1u)) closed = false;
-      }
-      if (!closed) continue;
-      std::vector<size_t> view;
-      for (size_t k = 0; k < n; ++k)
-        if (mask >> k & 1u) view.push_back(k);
-      out.push_back(view);
-    }
-    return out;
-  }
 
   static void GrowWithEach(Set& set, const std::vector<TeamChange>& next, const std::function<void()>& grow) {
     for (const TeamChange& c : next) {
@@ -385,7 +348,7 @@ class EveryOrderTeamsTest : public testing::OrderFixture {
       for (const TeamChange& c : set.changes) desks = std::max(desks, c.desk + 2);
       desks = std::min(desks, 3);
       for (int desk = 0; desk < desks; ++desk)
-        for (const std::vector<size_t>& view : Views(set, desk)) {
+        for (const std::vector<size_t>& view : testing::DeskViews(set, desk)) {
           if (n == 2 && !(set.changes[1].desk == 1 && desk == 2 && (view.empty() || view.size() == n))) continue;
           uint32_t seenClock = 90;
           for (size_t k : view) seenClock = std::max(seenClock, LastClock(set.changes[k]));
@@ -471,25 +434,9 @@ constexpr size_t kMergeMost = 2;
 // 21,108 sets in 122,775 orders) ends alike.
 const std::vector<std::string> kOrderApart = {};
 const std::vector<std::string> kMergeApart = {};
-bool Covered(const std::string& family, const std::vector<std::string>& apart) {
-  if (std::getenv("TIKORA_EVERY_ORDER_ALL")) return true;
-  return std::find(apart.begin(), apart.end(), family) == apart.end();
-}
 
 // Every arrival order at one workstation: each desk's changes come in the order it made
 // them (a change's records in one block); the others' cross them in every way.
-bool EveryArrival(const std::vector<TeamChange>& changes, const std::function<bool(const std::vector<size_t>&)>& each) {
-  std::vector<size_t> order(changes.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-  do {
-    bool kept = true;
-    for (size_t a = 0; a < order.size() && kept; ++a)
-      for (size_t b = a + 1; b < order.size() && kept; ++b)
-        if (changes[order[a]].desk == changes[order[b]].desk && order[a] > order[b]) kept = false;
-    if (kept && !each(order)) return false;
-  } while (std::next_permutation(order.begin(), order.end()));
-  return true;
-}
 
 uint64_t StoryHash(const std::string& story) {
   uint64_t h = 1469598103934665603ull;
