@@ -15,6 +15,7 @@
 #include "network/change_order.h"
 #include "network/receive_journal.h"
 #include "platform/ini.h"
+#include "platform/window/controls.h"
 #include "platform/window/dialog.h"
 #include "platform/window/headless.h"
 #include "platform/window/message_box.h"
